@@ -1,0 +1,76 @@
+// src/core/context.hpp — the application record, the unit grid and the main loop.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+#include "core/state_machine.hpp"
+#include "core/timer.hpp"
+
+struct NetInfo;
+
+inline constexpr uint8_t MODE_CPU = 0;
+inline constexpr uint8_t MODE_LOCAL = 1;
+inline constexpr uint8_t MODE_LAN = 2;
+
+inline constexpr int RING_UNITS_W = 134;
+inline constexpr int RING_UNITS_H = 96;
+
+struct Context {
+    uint8_t soundOn;
+    uint8_t gameMode;        // MODE_CPU, MODE_LOCAL or MODE_LAN
+    uint16_t fighter1Color;  // palette indices
+    uint16_t fighter2Color;
+    int32_t windowWidth;     // pixels, as the window reports it
+    int32_t windowHeight;
+    int32_t fontSize;        // points of the normal font
+    int32_t unitWidth;       // pixels per grid unit, at least 1
+    int32_t unitHeight;
+    int32_t frameCount;      // frames completed since the main loop began
+    int32_t difficulty;      // 1 easy, 2 hard
+    int32_t fightTime;       // seconds
+    SDL_Rect ring;           // window pixels
+    Timer *capTimer;         // owned
+    StateMachine *stateMachine;  // owned
+    NetInfo *netInfo;        // not owned
+    SDL_Event event;
+};
+
+extern Context context;
+
+// The one application record.
+Context *context_get();
+
+// The record's state machine.
+StateMachine *context_state_machine();
+
+// The network record the application uses.
+NetInfo *context_net_info();
+
+// Builds the record: timer, state machine, network endpoint, defaults, grid.
+// Returns 1 on success; prints one line and returns 0 on failure.
+int context_init();
+
+// Recomputes the unit size so the 134 x 96 ring fits 80 % of the window.
+void context_calc_units();
+
+// Recomputes the ring from the units, centred in the window.
+void context_calc_ring();
+
+// Runs frames until the current state is STATE_QUIT.
+void context_loop();
+
+// Releases what context_init built, unloading the last screen if one was entered.
+void context_teardown();
+
+// Milliseconds to sleep after a frame whose work took `elapsed` ms.
+uint32_t context_frame_delay(uint32_t elapsed);
+
+// Microseconds the guest's read window may wait `elapsed` ms into the frame.
+uint32_t context_guest_wait_us(uint32_t elapsed);
+
+// One read window of a network fight: reads up to two datagrams of the
+// expected letter (stopping at a leave message) and interprets the last one
+// read. The guest's window (guest 1) waits within the frame budget; the
+// host's only polls.
+void context_read_window(char expected, int guest);

@@ -1,0 +1,133 @@
+// src/core/main.cpp
+#include "core/main.hpp"
+
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "core/context.hpp"
+#include "media/graphics.hpp"
+#include "media/sounds.hpp"
+
+int32_t screen_width = 800;
+int32_t screen_height = 640;
+int32_t screen_tick_per_frame = 33;
+SDL_Window *gWindow = nullptr;
+SDL_Renderer *gRenderer = nullptr;
+
+namespace {
+
+constexpr int DEFAULT_WIDTH = 800;
+constexpr int DEFAULT_HEIGHT = 640;
+
+int open_audio() {
+    return Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048);
+}
+
+// A machine with no sound device still plays: the mixer runs on SDL's silent
+// driver, so every sound "plays" into nothing and the game goes on.
+int open_silent_audio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return -1;
+    return open_audio();
+}
+
+}  // namespace
+
+void main_parse_args(int argc, char *argv[]) {
+    if (argc > 1) {
+        screen_width = std::atoi(argv[1]);
+        if (screen_width == 0) screen_width = DEFAULT_WIDTH;
+    }
+    if (argc > 2) {
+        screen_height = std::atoi(argv[2]);
+        if (screen_height == 0) screen_height = DEFAULT_HEIGHT;
+    }
+}
+
+bool init() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0) {
+        std::printf("SDL could not init! SDL Error: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    gWindow = SDL_CreateWindow("Kanvel Boxing", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen_width,
+                               screen_height, SDL_WINDOW_SHOWN);
+    if (!gWindow) {
+        std::printf("Window could not be created! SDL ERROR: %s\n", SDL_GetError());
+        return false;
+    }
+    gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_ACCELERATED);
+    if (!gRenderer) {
+        std::printf("Renderer could not be created! SDL Error: %s\n", SDL_GetError());
+        // Without a GPU driver the software renderer still draws every screen.
+        gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (!gRenderer) {
+            std::printf("Renderer could not be created! SDL Error: %s\n", SDL_GetError());
+            return false;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(gRenderer, 255, 255, 255, 255);
+
+    bool ok = true;
+    if (!(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG)) {
+        std::printf("SDL_image could not init! SDL_image error: %s\n", IMG_GetError());
+        ok = false;
+    }
+    if (TTF_Init() == -1) {
+        std::printf("SDL_ttf could not init! SDL_ttf error: %s\n", TTF_GetError());
+        ok = false;
+    }
+    if (open_audio() < 0) {
+        std::printf("SDL_mixer could not initialize! SDL_Mixer Error: %s\n", Mix_GetError());
+        if (open_silent_audio() < 0) {
+            std::printf("SDL_mixer could not initialize! SDL_Mixer Error: %s\n", Mix_GetError());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void close_sdl_window() {
+    graphics_unload();
+    sounds_unload();
+    if (gRenderer) SDL_DestroyRenderer(gRenderer);
+    gRenderer = nullptr;
+    if (gWindow) SDL_DestroyWindow(gWindow);
+    gWindow = nullptr;
+    Mix_CloseAudio();
+    TTF_Quit();
+    IMG_Quit();
+    Mix_Quit();
+    SDL_Quit();
+}
+
+int main_run(int argc, char *argv[]) {
+    // Messages are read by people and scripts as they happen; do not hold them back.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    main_parse_args(argc, argv);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    if (!init()) {
+        std::puts("Failed to initialize!");
+    } else {
+        if (!context_init()) {
+            std::puts("Failed to init game!");
+        } else if (!graphics_load()) {
+            std::puts("Failed to load media!");
+        } else if (!sounds_load()) {
+            std::puts("Failed to load sound!");
+        } else {
+            context_loop();
+        }
+        context_teardown();
+    }
+    close_sdl_window();
+    std::puts("Closing...");
+    return 0;
+}

@@ -1,0 +1,23 @@
+// src/core/main.hpp — start-up and shutdown: command line, libraries, window and renderer.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+extern int32_t screen_width;
+extern int32_t screen_height;
+extern int32_t screen_tick_per_frame;
+extern SDL_Window *gWindow;
+extern SDL_Renderer *gRenderer;
+
+// Reads the window size from the command line (missing or 0 gives 800 x 640).
+void main_parse_args(int argc, char *argv[]);
+
+// Starts SDL and its companions, the window and the renderer; true when all started.
+bool init();
+
+// Releases media, renderer, window and libraries; safe after any start-up failure.
+void close_sdl_window();
+
+// The whole program: start-up, main loop, teardown. Returns the exit status.
+int main_run(int argc, char *argv[]);

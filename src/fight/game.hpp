@@ -1,0 +1,52 @@
+// src/fight/game.hpp — the fight screen: one bout, its keys, rules, countdown and drawing.
+#pragma once
+
+#include <cstdint>
+
+#include "fight/cpu_logic.hpp"
+#include "fight/fighter.hpp"
+
+inline constexpr int32_t WINNING_SCORE = 99;
+
+struct Game {
+    int32_t pauseItem;    // 1 sound line, 2 "Restart", 3 "Quit"
+    int32_t running;      // 0 once the bout has ended
+    int32_t pauseState;   // 0 running, 1 paused by this player, 2 by the other
+    int32_t distance;     // units between the body boxes (MODE_CPU only)
+    int32_t remaining;    // seconds left
+    int32_t endScreenAt;  // wall-clock second after which the end screen comes
+    int32_t endTime;      // wall-clock second at which the countdown reaches 0
+    Fighter *boxer1;      // owned
+    Fighter *boxer2;      // owned
+    CpuLogic *cpu;        // owned, MODE_CPU only
+};
+
+// Fills a Game record for a new bout (also used to restart).
+void game_load(Game *game);
+
+// Reads all pending events: keys, pause menu, quit.
+void game_handle_input();
+
+// One frame of the rules.
+void game_update();
+
+// Draws one frame of the fight and presents it.
+void game_render();
+
+// Ends the bout when a score reaches 99 or the countdown runs out.
+void game_check_for_end(Game *game);
+
+// Turns both fighters to face each other once they have passed, body boxes kept in place.
+void game_set_sides(Fighter *fighter1, Fighter *fighter2);
+
+// Whole units between the two body boxes, negative when they overlap horizontally.
+int32_t game_opponents_distance_x(const Fighter *fighter1, const Fighter *fighter2);
+
+// Releases what game_load created.
+void game_unload();
+
+// Parts of game_render.
+void game_render_timer();
+void game_render_score();
+void game_render_pause_menu();
+void game_render_disconnecting();

@@ -1,0 +1,88 @@
+// src/media/graphics.cpp
+#include "media/graphics.hpp"
+
+#include <cstdio>
+
+#include "core/context.hpp"
+#include "core/main.hpp"
+
+TTF_Font *gFont = nullptr;
+TTF_Font *gFontBigger = nullptr;
+TTF_Font *gFontSmaller = nullptr;
+
+Texture to_right_menu_arrow;
+Texture to_left_menu_arrow;
+Texture to_down_menu_arrow;
+Texture to_up_menu_arrow;
+Texture commet_texture;
+Texture gTemp;
+
+const SDL_Color player1_color = {255, 255, 255, 255};
+const SDL_Color player2_color = {0, 0, 0, 255};
+const SDL_Color game_bg_color = {12, 12, 17, 255};
+const SDL_Color ring_color = {20, 170, 40, 220};
+const SDL_Color bg_color_menus = {20, 170, 40, 255};
+const SDL_Color text_color_dark = {0, 51, 25, 255};
+const SDL_Color text_color_red = {102, 0, 0, 255};
+const SDL_Color game_text_color = {255, 255, 255, 255};
+
+namespace {
+
+constexpr const char *FONT_PATH = "assets/8bit_block.ttf";
+
+int open_font(TTF_Font **font, int points, const char *failure) {
+    *font = TTF_OpenFont(FONT_PATH, points);
+    if (!*font) {
+        std::printf(failure, TTF_GetError());
+        return 0;
+    }
+    return 1;
+}
+
+int load_image(const char *path, Texture *texture, const char *failure) {
+    texture_load(path, texture, 0, 0);
+    if (!texture->texture) {
+        std::puts(failure);
+        return 0;
+    }
+    return 1;
+}
+
+void close_font(TTF_Font **font) {
+    if (*font) TTF_CloseFont(*font);
+    *font = nullptr;
+}
+
+}  // namespace
+
+int graphics_load() {
+    const Context *ctx = context_get();
+    int ok = 1;
+    ok &= open_font(&gFont, ctx->fontSize, "Failed to load normal font! SDL_ttf Error: %s\n");
+    ok &= open_font(&gFontBigger, ctx->windowHeight / 15, "Failed to load big font! SDL_ttf Error: %s\n");
+    ok &= open_font(&gFontSmaller, ctx->fontSize / 2, "Failed to load small font! SDL_ttf Error: %s\n");
+    ok &= load_image("assets/to_right.png", &to_right_menu_arrow, "Failed to load texture image! title!");
+    ok &= load_image("assets/to_left.png", &to_left_menu_arrow, "Failed to load texture image! title!");
+    ok &= load_image("assets/down.png", &to_down_menu_arrow, "Failed to load texture image! title!");
+    ok &= load_image("assets/up.png", &to_up_menu_arrow, "Failed to load texture image! title!");
+    ok &= load_image("assets/dot.png", &commet_texture, "Failed to load texture image! black head!");
+    return ok;
+}
+
+void graphics_unload() {
+    close_font(&gFont);
+    close_font(&gFontBigger);
+    close_font(&gFontSmaller);
+    texture_destroy(&to_right_menu_arrow);
+    texture_destroy(&to_left_menu_arrow);
+    texture_destroy(&to_down_menu_arrow);
+    texture_destroy(&to_up_menu_arrow);
+    texture_destroy(&commet_texture);
+    texture_destroy(&gTemp);
+}
+
+const SDL_Color *graphics_get_color(uint16_t index) { return index == 1 ? &player1_color : &player2_color; }
+
+void graphics_set_draw_color(SDL_Color color) {
+    SDL_SetRenderDrawColor(gRenderer, color.r, color.g, color.b, color.a);
+}

@@ -1,0 +1,41 @@
+// src/media/graphics.hpp — the fonts, images, fixed colours and fighter palette shared by all screens.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <cstdint>
+
+#include "media/texture.hpp"
+
+extern TTF_Font *gFont;         // normal text, fontSize points
+extern TTF_Font *gFontBigger;   // titles, windowHeight / 15 points
+extern TTF_Font *gFontSmaller;  // the version line, fontSize / 2 points
+
+extern Texture to_right_menu_arrow;
+extern Texture to_left_menu_arrow;
+extern Texture to_down_menu_arrow;
+extern Texture to_up_menu_arrow;
+extern Texture commet_texture;  // the white cell the boxers are drawn from
+extern Texture gTemp;           // scratch: made, drawn and destroyed within one render call
+
+extern const SDL_Color player1_color;
+extern const SDL_Color player2_color;
+extern const SDL_Color game_bg_color;
+extern const SDL_Color ring_color;
+extern const SDL_Color bg_color_menus;
+extern const SDL_Color text_color_dark;
+extern const SDL_Color text_color_red;
+extern const SDL_Color game_text_color;
+
+// Opens the three fonts and loads the five images; 1 when all loaded.
+// Reads fontSize and windowHeight, so runs after context_init.
+int graphics_load();
+
+// Closes the fonts and destroys the images, clearing each.
+void graphics_unload();
+
+// Palette colour of an index: 1 is white, every other index black.
+const SDL_Color *graphics_get_color(uint16_t index);
+
+// Sets the renderer's draw colour.
+void graphics_set_draw_color(SDL_Color color);

@@ -1,0 +1,11 @@
+// net/net.cpp — placeholder until the transport is built.
+#include "net/net.hpp"
+
+NetInfo netInfo;
+
+int net_init(int) { return 1; }
+int net_close() { return 0; }
+int net_check_descriptor(unsigned, unsigned, int) { return 0; }
+unsigned net_receive_udp(char *, unsigned) { return 151; }
+void net_reset_peer_info() {}
+int net_validate_ip4(const char *) { return 0; }

@@ -1,0 +1,83 @@
+// src/net/net.hpp — the game's one UDP socket, its addresses and the network record.
+#pragma once
+
+#include <netinet/in.h>
+#include <cstdint>
+
+inline constexpr char DEST_GROUP = 'a';
+inline constexpr char DEST_PEER = 'b';
+inline constexpr char DEST_LAST_SENDER = 'c';
+
+inline constexpr int NET_MODE_MULTICAST = 2;
+inline constexpr int NET_MODE_BROADCAST = 3;
+inline constexpr unsigned NET_RECEIVE_BUFFER = 151;  // a datagram of up to 150 bytes and a terminator
+inline constexpr int USERNAME_SIZE = 11;
+inline constexpr int ROOM_ID_SIZE = 9;
+inline constexpr int IP_TEXT_SIZE = 16;
+
+struct NetInfo {
+    uint8_t guestJoined;        // 1 once a guest has joined the room this player hosts
+    uint8_t isHost;             // 1 while this player hosts a room
+    char ipVersion;             // 'a': IPv4, the only family used
+    int32_t fightTime;          // seconds, as announced by the joined room's host
+    uint16_t fighter1Color;     // palette indices in a LAN fight
+    uint16_t fighter2Color;
+    uint16_t port;              // host order
+    uint32_t receivedMsgNumber; // highest message number accepted from the peer
+    uint32_t sentMsgNumber;     // datagrams sent since the last reset
+    uint32_t heartbeat;         // SDL ticks at the peer's last sign of life
+    char username[USERNAME_SIZE];
+    char peerUsername[USERNAME_SIZE];
+    char peerIp[IP_TEXT_SIZE];
+    char groupIp[IP_TEXT_SIZE];
+    char roomId[ROOM_ID_SIZE];
+};
+
+extern NetInfo netInfo;
+extern int socket_in_out;
+extern sockaddr_in communicationAddr;  // DEST_GROUP
+extern sockaddr_in bindAddr;
+extern sockaddr_in fromAddr;           // sender of the last datagram received; DEST_LAST_SENDER
+extern sockaddr_in toAddr;             // DEST_PEER
+extern socklen_t len;
+
+// Opens, configures and binds the socket (mode 2 joins the multicast group,
+// mode 3 allows broadcast) and fills netInfo with its defaults. 1 on success;
+// prints one line and returns 0 on failure.
+int net_init(int mode);
+
+// Closes the socket; returns the close result.
+int net_close();
+
+// Rebuilds the peer address from peerIp and port.
+void net_setup_p2p_struct();
+
+// Forgets the other player; keeps isHost, roomId, username and the colours.
+void net_reset_peer_info();
+
+// Debug dump of netInfo on standard output.
+void net_print_info();
+
+// Sends `length` bytes as one datagram to a destination kind; 1 when all went out.
+int net_send_udp_abstract(char kind, const void *data, int length);
+
+// Reads one datagram of at most 150 bytes into a zero-filled buffer of at least
+// 151 bytes; returns the byte count, or 151 on failure.
+unsigned net_receive_udp(char *buffer, unsigned size);
+
+// Dotted text of the last sender's address (overwritten by the next call); null
+// when the family is not IPv4.
+const char *net_get_sender_ip();
+
+// 1 when ip equals peerIp.
+int net_sender_ip_match(const char *ip);
+
+// 1 when both are the same 8-character room id.
+int net_room_ids_match(const char *a, const char *b);
+
+// Waits at most the given time for the socket; returns 1 for readable and 2 for
+// writable (as asked by mode 1, 2 or 3), 0 on failure or time-out.
+int net_check_descriptor(unsigned seconds, unsigned microseconds, int mode);
+
+// 1 when the text is a dotted IPv4 address (no leading zeros, groups up to 255).
+int net_validate_ip4(const char *text);

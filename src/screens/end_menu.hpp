@@ -1,0 +1,30 @@
+// src/screens/end_menu.hpp — "Game Over": the final score, the boxers' poses, play again or leave.
+#pragma once
+
+#include <cstdint>
+
+#include "media/texture.hpp"
+
+inline constexpr int END_ITEM_TEXT_SIZE = 20;
+
+struct EndMenuState {
+    int32_t selected;  // 1 or 2
+    int32_t score1;    // fighter 1's score when the bout ended
+    int32_t score2;
+    Texture *itemTextures[2];  // owned
+    char itemTexts[2][END_ITEM_TEXT_SIZE];
+};
+
+void end_load(EndMenuState *menu);
+void end_handle_input();
+void end_update();
+void end_render();
+void end_unload();
+void end_render_winner();
+void end_render_menu();
+
+// (Re)makes item index + 1's texture, red when it is the selected one.
+void end_load_menu_element(int index, int selected);
+
+// Destroys item index + 1's texture.
+void end_unload_menu_element(int index);

@@ -1,0 +1,49 @@
+// src/screens/lan_menu.hpp — the LAN lobby: user name, rooms, hosting, joining and the start handshake.
+#pragma once
+
+#include <cstdint>
+
+#include "net/net.hpp"
+
+inline constexpr int32_t LAN_SCREEN_MENU = 0;
+inline constexpr int32_t LAN_SCREEN_ROOMS = 1;
+inline constexpr int32_t LAN_SCREEN_HOST = 2;
+inline constexpr int32_t LAN_SCREEN_GUEST = 3;
+
+inline constexpr int ROOM_ROWS = 4;
+inline constexpr uint32_t LAN_SEND_PERIOD = 1000;
+inline constexpr uint32_t LAN_PEER_TIMEOUT = 5000;
+inline constexpr int ROOM_ID_LENGTH = 8;
+inline constexpr int USERNAME_LENGTH = 10;
+
+struct LanMenuState {
+    int32_t selected;       // LAN_SCREEN_MENU: 0 name field, 1 "Join", 2 "Create"
+    int32_t roomRow;        // LAN_SCREEN_ROOMS: 1 to 4, 0 none
+    int32_t hostSelected;   // LAN_SCREEN_HOST: 0 colours, 1 time, 2 "Start Game", 3 "Kick"
+    int32_t roomOffset;     // index of the first room shown
+    int32_t screen;         // LAN_SCREEN_*
+    uint32_t lastSendTicks; // ticks of the last periodic send
+    uint8_t starting;       // 1 while the host waits for the start acknowledgement
+    char selectedRoomId[ROOM_ID_SIZE];
+};
+
+void lan_load(LanMenuState *menu);
+void lan_handle_input();
+void lan_update();
+void lan_render();
+void lan_unload();
+
+// Draws the room list and records the id of the highlighted row's room.
+void lan_render_created_games();
+
+// On a guest, for the joined room's id: forgets the host, clears the room, shows the room list.
+void lan_leave_host_room(const char *roomId);
+
+// Recolours the two previews with palette indices.
+void lan_set_players_color(uint16_t color1, uint16_t color2);
+
+// Rebuilds the time label "Time: mm:ss".
+void lan_load_time_texture(int32_t seconds);
+
+// Rebuilds the user-name field: the name right-aligned in ten places padded with full stops.
+void lan_load_username_texture();

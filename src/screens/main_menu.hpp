@@ -1,0 +1,31 @@
+// src/screens/main_menu.hpp — the title screen with its five items.
+#pragma once
+
+#include <cstdint>
+
+#include "media/texture.hpp"
+
+inline constexpr int MAIN_MENU_ITEMS = 5;
+inline constexpr int MAIN_MENU_LABEL_SIZE = 10;
+inline constexpr int VERSION_MAJOR = 1;
+inline constexpr int VERSION_MINOR = 0;
+
+struct MainMenuState {
+    int32_t selected;  // 1 to 5
+    Texture items[MAIN_MENU_ITEMS];
+    char labels[MAIN_MENU_ITEMS][MAIN_MENU_LABEL_SIZE];
+    Texture version;
+    Texture titles[4];  // shadow line 1, shadow line 2, line 1, line 2
+};
+
+void main_menu_load(MainMenuState *menu);
+void main_menu_handle_input();
+void main_menu_update();
+void main_menu_render();
+void main_menu_unload();
+
+// Re-renders item `index` (0 to 4), red when it is the selected number.
+void main_menu_load_menu_element(int index, int selected);
+
+// Destroys item `index`'s texture.
+void main_menu_unload_menu_element(int index);

@@ -1,0 +1,102 @@
+// tests/support/screen_fixture.cpp
+#include "support/screen_fixture.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/context.hpp"
+#include "core/main.hpp"
+#include "media/graphics.hpp"
+#include "media/sounds.hpp"
+
+namespace {
+
+int contextBuilt = 0;
+
+}  // namespace
+
+int fixture_start(int width, int height) {
+    context = Context{};
+    screen_width = width;
+    screen_height = height;
+    if (!init()) return 0;
+    if (!context_init()) return 0;
+    contextBuilt = 1;
+    if (!graphics_load()) return 0;
+    if (!sounds_load()) return 0;
+    // Enter the first screen as the main loop does before its first frame.
+    state_change(context_state_machine());
+    return 1;
+}
+
+void fixture_stop() {
+    if (contextBuilt) context_teardown();
+    contextBuilt = 0;
+    close_sdl_window();
+}
+
+std::vector<uint32_t> fixture_read_frame() {
+    const Context *ctx = context_get();
+    std::vector<uint32_t> pixels(static_cast<size_t>(ctx->windowWidth) * ctx->windowHeight);
+    SDL_RenderReadPixels(gRenderer, nullptr, SDL_PIXELFORMAT_RGBA8888, pixels.data(), ctx->windowWidth * 4);
+    return pixels;
+}
+
+SDL_Color fixture_pixel(const std::vector<uint32_t> &frame, int x, int y) {
+    uint32_t p = frame[static_cast<size_t>(y) * context_get()->windowWidth + x];
+    return SDL_Color{static_cast<Uint8>(p >> 24), static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8),
+                     static_cast<Uint8>(p)};
+}
+
+void fixture_push_key_event(Uint32 type, SDL_Keycode key, int repeat, Uint16 mod) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = static_cast<Uint8>(repeat);
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+}
+
+void fixture_push_key(SDL_Keycode key, bool release) {
+    fixture_push_key_event(SDL_KEYDOWN, key);
+    if (release) fixture_push_key_event(SDL_KEYUP, key);
+}
+
+void fixture_push_text(const char *text) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+    SDL_PushEvent(&event);
+}
+
+void fixture_run_frames(int frames) {
+    StateMachine *machine = context_state_machine();
+    for (int i = 0; i < frames && machine->currentState != STATE_QUIT; ++i) {
+        machine->handleInput();
+        machine->update();
+        state_change(machine);
+        machine->render();
+        ++context_get()->frameCount;
+    }
+}
+
+SDL_Rect fixture_find_color(const std::vector<uint32_t> &frame, SDL_Color color, SDL_Rect area) {
+    int minX = area.x + area.w, minY = area.y + area.h, maxX = -1, maxY = -1;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            SDL_Color c = fixture_pixel(frame, x, y);
+            if (c.r == color.r && c.g == color.g && c.b == color.b) {
+                if (x < minX) minX = x;
+                if (y < minY) minY = y;
+                if (x > maxX) maxX = x;
+                if (y > maxY) maxY = y;
+            }
+        }
+    }
+    if (maxX < 0) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}

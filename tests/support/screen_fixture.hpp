@@ -1,0 +1,48 @@
+// tests/support/screen_fixture.hpp — the real start-up in-process on SDL's offscreen driver, for screen tests.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+// Starts SDL, the window and renderer at width x height, the Context (with its
+// socket, so it must run in a test network namespace), fonts, images and sounds.
+// Returns 1 when all of it started.
+int fixture_start(int width, int height);
+
+// Tears down and closes everything fixture_start built.
+void fixture_stop();
+
+// Reads back the whole current frame as RGBA8888 pixels (row-major, windowWidth wide).
+std::vector<uint32_t> fixture_read_frame();
+
+// One pixel of a frame read by fixture_read_frame.
+SDL_Color fixture_pixel(const std::vector<uint32_t> &frame, int x, int y);
+
+// Pushes a key-down (and, with `release`, the key-up) event for a key, repeat 0.
+void fixture_push_key(SDL_Keycode key, bool release = true);
+
+// Pushes one key event with an explicit type, repeat flag and modifiers.
+void fixture_push_key_event(Uint32 type, SDL_Keycode key, int repeat = 0, Uint16 mod = KMOD_NONE);
+
+// Pushes an SDL_TEXTINPUT event carrying text.
+void fixture_push_text(const char *text);
+
+// Runs `frames` frames of the current screen as the main loop does (input,
+// update, state change, render), without sleeping.
+void fixture_run_frames(int frames);
+
+// The bounding box of all pixels of colour `color` (alpha ignored) within `area`;
+// w = 0 when there is none.
+SDL_Rect fixture_find_color(const std::vector<uint32_t> &frame, SDL_Color color, SDL_Rect area);
+
+// Gtest fixture: an 800 x 640 game in-process, torn down after each test.
+class ScreenTest : public ::testing::Test {
+  protected:
+    virtual int width() const { return 800; }
+    virtual int height() const { return 640; }
+    void SetUp() override { ASSERT_EQ(fixture_start(width(), height()), 1); }
+    void TearDown() override { fixture_stop(); }
+};
