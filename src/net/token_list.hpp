@@ -13,10 +13,13 @@ struct MessageToken {
     char *text;      // heap block of exactly `length` bytes, not terminated
 };
 
-// Appends "<length> <source>" to the terminated destination; returns destination.
+// Appends "<length> <source>" to the terminated destination, a message buffer of
+// MESSAGE_SIZE bytes; a field that would carry the text past MESSAGE_SIZE - 1
+// bytes is left out whole. Returns destination.
 char *concat_str_to_buffer(const char *source, int length, char *destination);
 
-// Appends a number field ("%d" cut to 9 characters) to destination; returns destination.
+// Appends a number field ("%d" cut to 9 characters) to destination, bounded as
+// above; returns destination.
 char *concat_int_to_buffer(int value, char *destination);
 
 // Writes the decimal length of str into `out` (size bytes, zero-filled, cut to fit); returns out.
@@ -30,8 +33,9 @@ int find_n_char(const char *str, char ch, unsigned n, unsigned start);
 // read before it stay in the list).
 int extract_tokens_from_transmission(const char *message, unsigned start, ListNode **list);
 
-// Appends a token at the end of the list.
-void add_token_to_message_token_list(MessageToken *token, ListNode **list);
+// Appends a token at the end of the list; 1 on success, 0 (token still the
+// caller's) on allocation failure.
+int add_token_to_message_token_list(MessageToken *token, ListNode **list);
 
 // The first token numbered n, or null.
 MessageToken *get_token_by_number(int n, const ListNode *list);

@@ -1,0 +1,315 @@
+// tests/unit/net_test.cpp — the network record, address checks and the real UDP socket inside the test's namespace.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "net/net.hpp"
+
+namespace {
+
+constexpr int SHORT_WAIT_US = 200000;
+constexpr int SHORT_WAIT_MS = 200;
+
+// A socket of "another program" on this machine, bound to an ephemeral loopback port.
+struct PlainSocket {
+    int fd = -1;
+    PlainSocket() {
+        fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        sockaddr_in self{};
+        self.sin_family = AF_INET;
+        self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        self.sin_port = 0;
+        if (fd >= 0) bind(fd, reinterpret_cast<const sockaddr *>(&self), sizeof self);
+    }
+    ~PlainSocket() {
+        if (fd >= 0) close(fd);
+    }
+    PlainSocket(const PlainSocket &) = delete;
+    PlainSocket &operator=(const PlainSocket &) = delete;
+
+    ssize_t send_to_game(const void *data, size_t size) const {
+        sockaddr_in game{};
+        game.sin_family = AF_INET;
+        game.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        game.sin_port = htons(5555);
+        return sendto(fd, data, size, 0, reinterpret_cast<const sockaddr *>(&game), sizeof game);
+    }
+
+    // Waits a bounded time; the received bytes, or an empty text when nothing came.
+    std::string receive() const {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, SHORT_WAIT_MS) != 1) return std::string();
+        char buffer[512];
+        ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
+    }
+};
+
+int readable_soon() { return net_check_descriptor(0, SHORT_WAIT_US, 1) & 1; }
+
+}  // namespace
+
+TEST(NetValidateIp4, AcceptsOnlyPlainDottedQuads) {
+    struct Case { const char *text; int valid; };
+    const Case cases[] = {
+        {"239.1.1.1", 1},
+        {"0.0.0.0", 1},
+        {"255.255.255.255", 1},
+        {"10.231.0.1", 1},
+        {"", 0},
+        {"1.2.3", 0},
+        {"1.2.3.4.5", 0},
+        {"1..2.3", 0},
+        {".1.2.3", 0},
+        {"1.2.3.4.", 0},
+        {"01.2.3.4", 0},
+        {"1.2.3.00", 0},
+        {"1.2.3.256", 0},
+        {"1.2.3.1000", 0},
+        {"1.2.3.4 ", 0},
+        {" 1.2.3.4", 0},
+        {"a.b.c.d", 0},
+        {"1.2.-3.4", 0},
+        {"1.2.+3.4", 0},
+        {"1.2.3.\xc3\xa9", 0},
+    };
+    for (const Case &c : cases) EXPECT_EQ(net_validate_ip4(c.text), c.valid) << '"' << c.text << '"';
+    EXPECT_EQ(net_validate_ip4(nullptr), 0);
+}
+
+TEST(NetRoomIdsMatch, OnlyEqualEightCharacterIds) {
+    struct Case { const char *a, *b; int match; };
+    const Case cases[] = {
+        {"AB12cdEF", "AB12cdEF", 1},
+        {"AB12cdEF", "AB12cdEG", 0},
+        {"AB12cdEF", "AB12cdE", 0},
+        {"", "", 0},
+        {"AB12cdEFx", "AB12cdEFx", 0},
+        {"AB12cdEFx", "AB12cdEF", 0},
+        {nullptr, "AB12cdEF", 0},
+        {"AB12cdEF", nullptr, 0},
+        {nullptr, nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(net_room_ids_match(c.a, c.b), c.match)
+            << (c.a ? c.a : "(null)") << " / " << (c.b ? c.b : "(null)");
+    }
+}
+
+TEST(NetSenderIpMatch, ComparesWithThePeerAddress) {
+    netInfo = NetInfo{};
+    EXPECT_EQ(net_sender_ip_match("10.0.0.2"), 0);
+    EXPECT_EQ(net_sender_ip_match(""), 1);  // an empty peer matches only an empty text
+    std::snprintf(netInfo.peerIp, sizeof netInfo.peerIp, "%s", "10.0.0.2");
+    EXPECT_EQ(net_sender_ip_match("10.0.0.2"), 1);
+    EXPECT_EQ(net_sender_ip_match("10.0.0.20"), 0);
+    EXPECT_EQ(net_sender_ip_match("10.0.0."), 0);
+    EXPECT_EQ(net_sender_ip_match(""), 0);
+    EXPECT_EQ(net_sender_ip_match(nullptr), 0);
+}
+
+TEST(NetResetPeerInfo, ForgetsThePeerAndKeepsTheRoom) {
+    netInfo = NetInfo{};
+    netInfo.guestJoined = 1;
+    netInfo.isHost = 1;
+    netInfo.ipVersion = 'a';
+    netInfo.fightTime = 45;
+    netInfo.fighter1Color = 2;
+    netInfo.fighter2Color = 1;
+    netInfo.port = 5555;
+    netInfo.receivedMsgNumber = 17;
+    netInfo.sentMsgNumber = 33;
+    netInfo.heartbeat = 9000;
+    std::snprintf(netInfo.username, sizeof netInfo.username, "%s", "champ");
+    std::snprintf(netInfo.peerUsername, sizeof netInfo.peerUsername, "%s", "rival");
+    std::snprintf(netInfo.peerIp, sizeof netInfo.peerIp, "%s", "10.0.0.2");
+    std::snprintf(netInfo.groupIp, sizeof netInfo.groupIp, "%s", "239.1.1.1");
+    std::snprintf(netInfo.roomId, sizeof netInfo.roomId, "%s", "AB12cdEF");
+    net_setup_p2p_struct();
+    EXPECT_EQ(toAddr.sin_family, AF_INET);
+    EXPECT_EQ(toAddr.sin_port, htons(5555));
+    EXPECT_EQ(toAddr.sin_addr.s_addr, inet_addr("10.0.0.2"));
+
+    net_reset_peer_info();
+
+    const sockaddr_in zero{};
+    EXPECT_EQ(std::memcmp(&toAddr, &zero, sizeof zero), 0);
+    const char zeros[IP_TEXT_SIZE] = {};
+    EXPECT_EQ(std::memcmp(netInfo.peerIp, zeros, sizeof netInfo.peerIp), 0);
+    EXPECT_EQ(std::memcmp(netInfo.peerUsername, zeros, sizeof netInfo.peerUsername), 0);
+    EXPECT_EQ(netInfo.guestJoined, 0);
+    EXPECT_EQ(netInfo.fightTime, 120);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 0u);
+    EXPECT_EQ(netInfo.sentMsgNumber, 0u);
+    EXPECT_EQ(netInfo.heartbeat, 0u);
+
+    EXPECT_EQ(netInfo.isHost, 1);
+    EXPECT_STREQ(netInfo.roomId, "AB12cdEF");
+    EXPECT_STREQ(netInfo.username, "champ");
+    EXPECT_EQ(netInfo.fighter1Color, 2);
+    EXPECT_EQ(netInfo.fighter2Color, 1);
+    EXPECT_STREQ(netInfo.groupIp, "239.1.1.1");
+    EXPECT_EQ(netInfo.port, 5555);
+    EXPECT_EQ(netInfo.ipVersion, 'a');
+}
+
+TEST(NetSend, RefusesUnknownKindsAndIpVersions) {
+    netInfo = NetInfo{};
+    netInfo.ipVersion = 'a';
+    const char data[] = "x";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_send_udp_abstract('z', data, 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unkown destination type!\n");
+
+    netInfo.ipVersion = 'b';
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_send_udp_abstract(DEST_GROUP, data, 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown IP version\n");
+    EXPECT_EQ(net_get_sender_ip(), nullptr);
+    EXPECT_EQ(netInfo.sentMsgNumber, 0u);
+}
+
+TEST(NetSocket, CloseAndWaitWithoutASocketAreHarmless) {
+    net_close();
+    EXPECT_EQ(socket_in_out, -1);
+    EXPECT_NE(net_close(), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_check_descriptor(0, 0, 3), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Code 25, select failed - ", 0), 0u);
+}
+
+class NetSocketTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(net_init(NET_MODE_MULTICAST), 1); }
+    void TearDown() override {
+        net_close();
+        EXPECT_EQ(socket_in_out, -1);
+    }
+};
+
+TEST_F(NetSocketTest, InitFillsTheDefaults) {
+    testing::internal::CaptureStdout();
+    net_print_info();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Did guest Join? 0\n"
+              "Am I host? 0\n"
+              "IP type: 97\n"
+              "IP address: 239.1.1.1\n"
+              "Peer IP address: \n"
+              "Room ID: \n"
+              "Fight time: 120\n"
+              "Fighter 1 color: 1\n"
+              "Fighter 2 color: 2\n"
+              "Port: 5555\n"
+              "Received msg number: 0\n"
+              "Sent msg number: 0\n"
+              "Heartbeat: 0\n"
+              "Username: \n"
+              "Peer username: \n");
+    EXPECT_GE(socket_in_out, 0);
+    EXPECT_EQ(communicationAddr.sin_addr.s_addr, inet_addr("239.1.1.1"));
+    EXPECT_EQ(communicationAddr.sin_port, htons(5555));
+    EXPECT_EQ(bindAddr.sin_addr.s_addr, htonl(INADDR_ANY));
+    EXPECT_EQ(net_check_descriptor(0, 0, 2), 2);  // an idle UDP socket can always be written
+}
+
+TEST_F(NetSocketTest, GroupSendCountsAndOwnMulticastDoesNotComeBack) {
+    char message[150] = "a8 AB12cdEF";
+    EXPECT_EQ(net_send_udp_abstract(DEST_GROUP, message, sizeof message), 1);
+    EXPECT_EQ(net_send_udp_abstract(DEST_GROUP, message, sizeof message), 1);
+    EXPECT_EQ(netInfo.sentMsgNumber, 2u);
+    EXPECT_EQ(net_check_descriptor(0, SHORT_WAIT_US, 1), 0);
+}
+
+TEST_F(NetSocketTest, PeerSendGoesToThePeerAndNotAfterReset) {
+    std::snprintf(netInfo.peerIp, sizeof netInfo.peerIp, "%s", "127.0.0.1");
+    net_setup_p2p_struct();
+    const char message[] = "b8 AB12cdEF 5 champ";
+    // The peer address is this very socket, so what went out comes back.
+    ASSERT_EQ(net_send_udp_abstract(DEST_PEER, message, sizeof message), 1);
+    EXPECT_EQ(netInfo.sentMsgNumber, 1u);
+    ASSERT_TRUE(readable_soon());
+    char buffer[NET_RECEIVE_BUFFER];
+    EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), sizeof message);
+    EXPECT_STREQ(buffer, message);
+    EXPECT_STREQ(net_get_sender_ip(), "127.0.0.1");
+
+    net_reset_peer_info();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_send_udp_abstract(DEST_PEER, message, sizeof message), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(netInfo.sentMsgNumber, 0u);
+    EXPECT_FALSE(readable_soon());
+
+    std::snprintf(netInfo.peerIp, sizeof netInfo.peerIp, "%s", "127.0.0.01");
+    EXPECT_EQ(net_send_udp_abstract(DEST_PEER, message, sizeof message), 0);
+}
+
+TEST_F(NetSocketTest, ReceivesAnotherProgramsDatagramAndAnswersTheLastSender) {
+    PlainSocket other;
+    ASSERT_GE(other.fd, 0);
+    const char hello[] = "hello";
+    ASSERT_EQ(other.send_to_game(hello, 5), 5);
+    ASSERT_TRUE(readable_soon());
+    char buffer[NET_RECEIVE_BUFFER];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), 5u);
+    EXPECT_STREQ(buffer, "hello");
+    EXPECT_EQ(buffer[5], '\0');
+    EXPECT_STREQ(net_get_sender_ip(), "127.0.0.1");
+    EXPECT_EQ(len, sizeof(sockaddr_in));
+
+    EXPECT_EQ(net_send_udp_abstract(DEST_LAST_SENDER, "back", 4), 1);
+    EXPECT_EQ(other.receive(), "back");
+}
+
+TEST_F(NetSocketTest, FullDatagramIsKeptAndLongerOneIsDroppedWhole) {
+    PlainSocket other;
+    ASSERT_GE(other.fd, 0);
+    char buffer[NET_RECEIVE_BUFFER];
+
+    std::string full(150, 'f');
+    ASSERT_EQ(other.send_to_game(full.data(), full.size()), 150);
+    ASSERT_TRUE(readable_soon());
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), 150u);
+    EXPECT_EQ(std::string(buffer), full);
+
+    std::string flood(200, 'z');
+    ASSERT_EQ(other.send_to_game(flood.data(), flood.size()), 200);
+    ASSERT_TRUE(readable_soon());
+    std::memset(buffer, 'x', sizeof buffer);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const char zeros[NET_RECEIVE_BUFFER] = {};
+    EXPECT_EQ(std::memcmp(buffer, zeros, sizeof buffer), 0);
+
+    ASSERT_EQ(other.send_to_game("i8 AB12cdEF", 11), 11);
+    ASSERT_TRUE(readable_soon());
+    EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), 11u);
+    EXPECT_STREQ(buffer, "i8 AB12cdEF");
+}
+
+TEST_F(NetSocketTest, SmallBufferStillEndsInATerminator) {
+    PlainSocket other;
+    ASSERT_GE(other.fd, 0);
+    ASSERT_EQ(other.send_to_game("abc", 3), 3);
+    ASSERT_TRUE(readable_soon());
+    char buffer[4];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), 3u);
+    EXPECT_STREQ(buffer, "abc");
+
+    ASSERT_EQ(other.send_to_game("abcd", 4), 4);
+    ASSERT_TRUE(readable_soon());
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), 0u);  // would not fit with its terminator
+    EXPECT_EQ(buffer[0], '\0');
+}
