@@ -81,6 +81,9 @@ void fighter_get_punch_rect(const Fighter *fighter, SDL_Rect *rects, int count);
 // Left edge of the body box in pixels.
 int32_t fighter_get_collision_x(const Fighter *fighter);
 
+// The body box in window pixels: the 19-unit half that collides, full height.
+SDL_Rect fighter_get_body_rect(const Fighter *fighter);
+
 // Moves the fighter by dx (dy) pixels.
 void fighter_set_x(Fighter *fighter, int32_t dx);
 void fighter_set_y(Fighter *fighter, int32_t dy);

@@ -19,6 +19,7 @@ struct Game {
     Fighter *boxer1;      // owned
     Fighter *boxer2;      // owned
     CpuLogic *cpu;        // owned, MODE_CPU only
+    uint32_t pressesSeen; // one bit per walking key whose key-down this bout has seen
 };
 
 // Fills a Game record for a new bout (also used to restart).

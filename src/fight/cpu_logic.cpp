@@ -1,0 +1,167 @@
+// src/fight/cpu_logic.cpp — the computer opponent: timed random tactics, eight walking directions and punches.
+#include "fight/cpu_logic.hpp"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "core/context.hpp"
+#include "core/utility.hpp"
+#include "fight/fighter.hpp"
+#include "fight/game.hpp"
+
+namespace {
+
+constexpr int32_t MOVE_STAND = 0;
+constexpr int32_t MOVE_UP = 1;
+constexpr int32_t MOVE_DOWN = 2;
+constexpr int32_t MOVE_LEFT = 3;
+constexpr int32_t MOVE_RIGHT = 4;
+constexpr int32_t MOVE_UP_LEFT = 5;
+constexpr int32_t MOVE_UP_RIGHT = 6;
+constexpr int32_t MOVE_DOWN_LEFT = 7;
+constexpr int32_t MOVE_DOWN_RIGHT = 8;
+
+// Steps of speedX and speedY for each move state, indexed by moveState.
+struct MoveStep {
+    int32_t x, y;
+};
+constexpr MoveStep move_steps[] = {
+    {0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1},
+};
+constexpr int32_t MOVE_STATES = static_cast<int32_t>(sizeof move_steps / sizeof move_steps[0]);
+
+constexpr int32_t CLOSE_UNITS = 14;
+constexpr int32_t NEAR_UNITS = 24;
+constexpr int32_t WATCH_UNITS = 39;
+constexpr int32_t MID_UNITS = 49;
+constexpr int32_t FLOOR_MARGIN_UNITS = 11;
+constexpr int32_t BELOW_PLAYER_UNITS = 15;
+
+int32_t draw(int32_t n) { return std::rand() % n; }
+
+int32_t ticks_now() { return static_cast<int32_t>(SDL_GetTicks()); }
+
+// The gap the fight measured at the end of the previous frame.
+int32_t last_distance() {
+    const StateMachine *machine = context_state_machine();
+    if (!machine || !machine->stateObject) return 0;
+    return static_cast<const Game *>(machine->stateObject)->distance;
+}
+
+int fist_in_line(const Fighter *own, const Fighter *player) {
+    SDL_Rect fist[3];
+    fighter_get_punch_rect(own, fist, 3);
+    SDL_Rect nose = fighter_get_nose_rect(player);
+    for (const SDL_Rect &part : fist) {
+        if (check_collision_on_y_axis(part, nose)) return 1;
+    }
+    return 0;
+}
+
+int32_t back_off_direction(const Fighter *own) {
+    const SDL_Rect &ring = context_get()->ring;
+    int32_t k = draw(3);
+    if (own->side == 1) {
+        const int32_t away[] = {MOVE_DOWN_RIGHT, MOVE_UP_RIGHT, MOVE_RIGHT};
+        return away[k];
+    }
+    // Facing right means backing off to the left; along an edge the diagonal
+    // would be blocked, so the fighter slides along the edge instead.
+    bool onBottom = own->y + own->height == ring.y + ring.h;
+    bool onTop = own->y == ring.y;
+    bool onLeft = own->x == ring.x;
+    if (k == 0) return onBottom ? MOVE_LEFT : onLeft ? MOVE_DOWN : MOVE_DOWN_LEFT;
+    if (k == 1) return onTop ? MOVE_LEFT : onLeft ? MOVE_UP : MOVE_UP_LEFT;
+    if (onTop) return draw(2) == 0 ? MOVE_UP : MOVE_DOWN;
+    return MOVE_LEFT;
+}
+
+int32_t close_in_direction(const Fighter *own, const Fighter *player, int inLine) {
+    const Context *ctx = context_get();
+    bool facingLeft = own->side == 1;
+    if (inLine) return facingLeft ? MOVE_LEFT : MOVE_RIGHT;
+    // Near the floor of the ring a diagonal down would stall, so step up first.
+    int32_t floorLine = ctx->ring.y + ctx->ring.h - FLOOR_MARGIN_UNITS * ctx->unitHeight;
+    if (player->y + player->height >= floorLine && own->y + own->height >= floorLine) return MOVE_UP;
+    if (own->y >= player->y + BELOW_PLAYER_UNITS * ctx->unitHeight) return facingLeft ? MOVE_UP_LEFT : MOVE_UP_RIGHT;
+    return facingLeft ? MOVE_DOWN_LEFT : MOVE_DOWN_RIGHT;
+}
+
+void decide_tactic(CpuLogic *cpu, int32_t distance, int32_t now) {
+    cpu->tactic = 1 + draw(3);
+    if (distance >= 0 && distance <= CLOSE_UNITS && cpu->tactic != CPU_TACTIC_CLOSE_IN && draw(3) != 0) {
+        cpu->tactic = CPU_TACTIC_CLOSE_IN;
+    } else if (distance >= 0 && distance <= WATCH_UNITS && cpu->tactic != CPU_TACTIC_CLOSE_IN) {
+        cpu->tactic = 2 + draw(3);
+    }
+    cpu->nextTacticAt = now + 1000 + draw(2000);
+    cpu->nextMoveAt = 0;
+}
+
+void decide_move(CpuLogic *cpu, const Fighter *own, const Fighter *player, int inLine, int32_t now) {
+    switch (cpu->tactic) {
+        case CPU_TACTIC_WANDER:
+            cpu->moveState = 1 + draw(8);
+            cpu->nextMoveAt = now + 400 + draw(400);
+            break;
+        case CPU_TACTIC_BACK_OFF:
+            cpu->nextMoveAt = now + 400 + draw(400);
+            cpu->moveState = back_off_direction(own);
+            break;
+        case CPU_TACTIC_CLOSE_IN:
+            cpu->moveState = close_in_direction(own, player, inLine);
+            cpu->nextMoveAt = now + 100 + draw(400);
+            break;
+        default:
+            break;
+    }
+}
+
+void decide_punch(CpuLogic *cpu, int32_t distance, int inLine) {
+    if (distance <= CLOSE_UNITS && inLine) {
+        cpu->punchRequested = 1;
+    } else if (distance <= NEAR_UNITS && draw(10) == 0) {
+        cpu->punchRequested = 1;
+    } else if (distance <= MID_UNITS && draw(20) == 0) {
+        cpu->punchRequested = 1;
+    } else if (draw(30) == 0) {
+        cpu->punchRequested = 1;
+    }
+}
+
+}  // namespace
+
+void cpu_logic_init(CpuLogic *cpu) { *cpu = CpuLogic{}; }
+
+void cpu_logic_check_state(CpuLogic *cpu, Fighter *own, Fighter *player) {
+    int32_t now = ticks_now();
+
+    // One fighter straight above the other: neither can reach the other's
+    // nose, so sidestep and decide nothing else until the boxes part.
+    if (check_collision_on_x_axis(fighter_get_body_rect(own), fighter_get_body_rect(player))) {
+        if (cpu->nextMoveAt < now) {
+            cpu->moveState = (std::rand() & 1) ? MOVE_LEFT : MOVE_RIGHT;
+            cpu->nextMoveAt = now + 800 + draw(200);
+        }
+        return;
+    }
+
+    int32_t distance = last_distance();
+    if (cpu->nextTacticAt <= now) decide_tactic(cpu, distance, now);
+    int inLine = fist_in_line(own, player);
+    if (cpu->nextMoveAt <= now) decide_move(cpu, own, player, inLine, now);
+    if (own->punchStage == 0 && cpu->nextPunchAt < now) decide_punch(cpu, distance, inLine);
+}
+
+void cpu_logic_state_intructions(CpuLogic *cpu, Fighter *own) {
+    if (cpu->moveState >= MOVE_STAND && cpu->moveState < MOVE_STATES) {
+        own->velX = move_steps[cpu->moveState].x * own->speedX;
+        own->velY = move_steps[cpu->moveState].y * own->speedY;
+    }
+    if (cpu->punchRequested && own->punchStage == 0) {
+        cpu->nextPunchAt = ticks_now() + 100 + draw(400);
+        own->punchStage = 1;
+        cpu->punchRequested = 0;
+    }
+}
