@@ -7,6 +7,10 @@
 
 inline constexpr int END_ITEM_TEXT_SIZE = 20;
 
+// Texts the screen owns while shown.
+extern Texture gameOver;
+extern Texture finalScore;
+
 struct EndMenuState {
     int32_t selected;  // 1 or 2
     int32_t score1;    // fighter 1's score when the bout ended

@@ -1,8 +1,181 @@
-// screens/main_menu.cpp — placeholder until the screen is built.
+// src/screens/main_menu.cpp — the title screen: choose a mode, open the options or quit.
 #include "screens/main_menu.hpp"
 
-void main_menu_load(MainMenuState *) {}
-void main_menu_handle_input() {}
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "core/context.hpp"
+#include "core/main.hpp"
+#include "media/graphics.hpp"
+#include "net/net.hpp"
+
+namespace {
+
+constexpr SDL_Color title_shadow_color = {0, 59, 30, 155};
+constexpr const char *menu_labels[MAIN_MENU_ITEMS] = {"1 Player", "2 Player", "LAN", "Options", "Exit"};
+constexpr const char *title_lines[2] = {"Kanvel", "Boxing"};
+
+MainMenuState *menu_record() { return static_cast<MainMenuState *>(context_state_machine()->stateObject); }
+
+void request_state(int32_t state) { context_state_machine()->nextState = state; }
+
+void load_title(Texture *texture, const char *text, SDL_Color color) {
+    texture_load_from_rendered_text(text, texture, gFontBigger, color);
+    if (!texture->texture) std::puts("Unable to render title texture!");
+}
+
+// Moves the selection and repaints the two items whose colour changes, new one first.
+void move_selection(MainMenuState *menu, int32_t selected) {
+    int32_t old = menu->selected;
+    menu->selected = selected;
+    main_menu_unload_menu_element(selected - 1);
+    main_menu_load_menu_element(selected - 1, selected);
+    main_menu_unload_menu_element(old - 1);
+    main_menu_load_menu_element(old - 1, selected);
+}
+
+void choose(int32_t selected) {
+    Context *ctx = context_get();
+    switch (selected) {
+    case 1:
+        ctx->gameMode = MODE_CPU;
+        request_state(STATE_GAME);
+        break;
+    case 2:
+        ctx->gameMode = MODE_LOCAL;
+        request_state(STATE_GAME);
+        break;
+    case 3:
+        ctx->gameMode = MODE_LAN;
+        request_state(STATE_LAN_MENU);
+        break;
+    case 4:
+        request_state(STATE_OPTIONS);
+        break;
+    case 5:
+        request_state(STATE_QUIT);
+        break;
+    default:
+        break;
+    }
+}
+
+void handle_key(MainMenuState *menu, SDL_Keycode key) {
+    switch (key) {
+    case SDLK_DOWN:
+        move_selection(menu, menu->selected == MAIN_MENU_ITEMS ? 1 : menu->selected + 1);
+        break;
+    case SDLK_UP:
+        move_selection(menu, menu->selected == 1 ? MAIN_MENU_ITEMS : menu->selected - 1);
+        break;
+    case SDLK_RETURN:
+        choose(menu->selected);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void main_menu_load(MainMenuState *menu) {
+    context_net_info()->isHost = 0;
+    menu->selected = 1;
+    load_title(&menu->titles[0], title_lines[0], title_shadow_color);
+    load_title(&menu->titles[1], title_lines[1], title_shadow_color);
+    load_title(&menu->titles[2], title_lines[0], text_color_dark);
+    load_title(&menu->titles[3], title_lines[1], text_color_dark);
+    for (int i = 0; i < MAIN_MENU_ITEMS; ++i) {
+        std::snprintf(menu->labels[i], sizeof menu->labels[i], "%s", menu_labels[i]);
+    }
+    for (int i = 0; i < MAIN_MENU_ITEMS; ++i) {
+        menu->items[i] = Texture{};
+        main_menu_load_menu_element(i, menu->selected);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "Version: %d.%d", VERSION_MAJOR, VERSION_MINOR);
+    texture_load_from_rendered_text(text, &menu->version, gFontSmaller, text_color_dark);
+    if (!menu->version.texture) std::puts("Unable to load texture from text!");
+}
+
+void main_menu_load_menu_element(int index, int selected) {
+    MainMenuState *menu = menu_record();
+    if (index < 0 || index >= MAIN_MENU_ITEMS) return;
+    SDL_Color color = index + 1 == selected ? text_color_red : text_color_dark;
+    texture_load_from_rendered_text(menu->labels[index], &menu->items[index], gFont, color);
+    if (!menu->items[index].texture) std::puts("Unable to load texture from text!");
+}
+
+void main_menu_unload_menu_element(int index) {
+    if (index < 0 || index >= MAIN_MENU_ITEMS) return;
+    texture_destroy(&menu_record()->items[index]);
+}
+
+void main_menu_handle_input() {
+    Context *ctx = context_get();
+    MainMenuState *menu = menu_record();
+    while (SDL_PollEvent(&ctx->event)) {
+        if (ctx->event.type == SDL_QUIT) {
+            request_state(STATE_QUIT);
+            return;
+        }
+        if (ctx->event.type == SDL_KEYDOWN && ctx->event.key.repeat == 0) handle_key(menu, ctx->event.key.keysym.sym);
+    }
+}
+
 void main_menu_update() {}
-void main_menu_render() {}
-void main_menu_unload() {}
+
+void main_menu_render() {
+    const Context *ctx = context_get();
+    const MainMenuState *menu = menu_record();
+    const int w = ctx->windowWidth;
+    const int h = ctx->windowHeight;
+
+    SDL_RenderClear(gRenderer);
+    graphics_set_draw_color(bg_color_menus);
+    SDL_Rect whole = {0, 0, w, h};
+    SDL_RenderFillRect(gRenderer, &whole);
+
+    // Shadows first, offset right and down, so the title lines cover most of them.
+    const double shadowX = 0.505 * w;
+    const double lineX = 0.5 * w;
+    const double lineY[2] = {0.1 * h, 0.2 * h};
+    const double shadowY[2] = {0.105 * h, 0.205 * h};
+    for (int line = 0; line < 2; ++line) {
+        const Texture *shadow = &menu->titles[line];
+        texture_render(shadow, static_cast<int>(shadowX - 0.5 * shadow->width), static_cast<int>(shadowY[line]),
+                       nullptr, nullptr);
+    }
+    for (int line = 0; line < 2; ++line) {
+        const Texture *title = &menu->titles[line + 2];
+        texture_render(title, static_cast<int>(lineX - 0.5 * title->width), static_cast<int>(lineY[line]), nullptr,
+                       nullptr);
+    }
+
+    // The arrows frame item 1's width whichever item is selected.
+    const int firstWidth = menu->items[0].width;
+    const int arrowWidth = static_cast<int>(0.05 * w);
+    const SDL_Rect arrowSize = {0, 0, arrowWidth, menu->items[0].height};
+    const int arrowY = static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.4));
+    const int half = (w - firstWidth) / 2;
+    texture_render(&to_right_menu_arrow, static_cast<int>(half - 1.5 * arrowWidth), arrowY, nullptr, &arrowSize);
+    texture_render(&to_left_menu_arrow, static_cast<int>(firstWidth + half + 0.5 * arrowWidth), arrowY, nullptr,
+                   &arrowSize);
+
+    for (int i = 0; i < MAIN_MENU_ITEMS; ++i) {
+        const Texture *item = &menu->items[i];
+        texture_render(item, (w - item->width) / 2, static_cast<int>(h * ((i + 4) * 0.1)), nullptr, nullptr);
+    }
+
+    texture_render(&menu->version, static_cast<int>(0.02 * h), static_cast<int>(0.98 * h - menu->version.height),
+                   nullptr, nullptr);
+    SDL_RenderPresent(gRenderer);
+}
+
+void main_menu_unload() {
+    MainMenuState *menu = menu_record();
+    for (Texture &item : menu->items) texture_destroy(&item);
+    for (Texture &title : menu->titles) texture_destroy(&title);
+    texture_destroy(&menu->version);
+}

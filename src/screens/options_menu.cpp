@@ -1,8 +1,207 @@
-// screens/options_menu.cpp — placeholder until the screen is built.
+// src/screens/options_menu.cpp — sound, difficulty, fight length and the boxers' colours, with live previews.
 #include "screens/options_menu.hpp"
 
-void options_load(OptionsMenuState *) {}
-void options_handle_input() {}
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/context.hpp"
+#include "core/main.hpp"
+#include "core/utility.hpp"
+#include "fight/fighter.hpp"
+#include "media/graphics.hpp"
+
+Texture title = {};
+Texture option1 = {};
+Texture option3 = {};
+Texture option4 = {};
+
+namespace {
+
+constexpr int OPTIONS_ROWS = 4;
+constexpr int OPTIONS_TIME_TEXT_SIZE = 30;
+constexpr int32_t OPTIONS_TIME_STEP = 15;
+constexpr int32_t OPTIONS_TIME_MIN = 60;
+constexpr int32_t OPTIONS_TIME_MAX = 120;
+constexpr int32_t PREVIEW1_UNIT_X = 29;
+constexpr int32_t PREVIEW2_UNIT_X = 67;
+// The previews are drawn on a grid this many times finer than the window height.
+constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
+
+OptionsMenuState *menu_record() { return static_cast<OptionsMenuState *>(context_state_machine()->stateObject); }
+
+void request_state(int32_t state) { context_state_machine()->nextState = state; }
+
+// Remakes one row's text, releasing the texture it replaces.
+void remake(Texture *texture, const char *text, TTF_Font *font, const char *failure) {
+    texture_destroy(texture);
+    texture_load_from_rendered_text(text, texture, font, text_color_dark);
+    if (!texture->texture) std::puts(failure);
+}
+
+void make_sound_text(const char *failure) {
+    remake(&option1, context_get()->soundOn ? "Sound: On" : "Sound: Off", gFont, failure);
+}
+
+void make_difficulty_text(const char *failure) {
+    remake(&option3, context_get()->difficulty == 1 ? "Difficulty: Easy" : "Difficulty: Hard", gFont, failure);
+}
+
+void make_time_text(const char *failure) {
+    char clock[16];
+    char text[OPTIONS_TIME_TEXT_SIZE];
+    seconds_to_time(context_get()->fightTime, clock, sizeof clock);
+    std::snprintf(text, sizeof text, "Time: %s", clock);
+    remake(&option4, text, gFont, failure);
+}
+
+Fighter *new_preview(int32_t unitX, int32_t side, uint16_t colorIndex) {
+    Fighter *fighter = static_cast<Fighter *>(std::malloc(sizeof(Fighter)));
+    if (!fighter) {
+        std::puts("Could not allocate memory for a fighter!");
+        std::exit(1);
+    }
+    fighter_init(fighter, &commet_texture, unitX, 0, side, colorIndex);
+    return fighter;
+}
+
+void release_preview(Fighter **fighter) {
+    if (!*fighter) return;
+    fighter_unload(*fighter);
+    std::free(*fighter);
+    *fighter = nullptr;
+}
+
+void apply(int32_t selected) {
+    Context *ctx = context_get();
+    constexpr const char *failure = "Unable to create option sound texture!";
+    switch (selected) {
+    case 1:
+        ctx->soundOn = ctx->soundOn ? 0 : 1;
+        make_sound_text(failure);
+        break;
+    case 2:
+        ctx->difficulty = ctx->difficulty == 1 ? 2 : 1;
+        make_difficulty_text(failure);
+        break;
+    case 3:
+        ctx->fightTime = ctx->fightTime < OPTIONS_TIME_MAX ? ctx->fightTime + OPTIONS_TIME_STEP : OPTIONS_TIME_MIN;
+        make_time_text(failure);
+        break;
+    case 4: {
+        uint16_t color = ctx->fighter1Color;
+        ctx->fighter1Color = ctx->fighter2Color;
+        ctx->fighter2Color = color;
+        if (fighter1 && fighter2) {
+            const SDL_Color *preview = fighter1->color;
+            fighter1->color = fighter2->color;
+            fighter2->color = preview;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void handle_key(OptionsMenuState *menu, SDL_Keycode key) {
+    switch (key) {
+    case SDLK_DOWN:
+        menu->selected = menu->selected >= OPTIONS_ROWS ? 1 : menu->selected + 1;
+        break;
+    case SDLK_UP:
+        menu->selected = menu->selected <= 1 ? OPTIONS_ROWS : menu->selected - 1;
+        break;
+    case SDLK_ESCAPE:
+        request_state(STATE_MAIN_MENU);
+        break;
+    case SDLK_RETURN:
+        apply(menu->selected);
+        break;
+    default:
+        break;
+    }
+}
+
+void render_centred(const Texture *texture, int windowWidth, int y) {
+    texture_render(texture, (windowWidth - texture->width) / 2, y, nullptr, nullptr);
+}
+
+}  // namespace
+
+void options_load(OptionsMenuState *menu) {
+    Context *ctx = context_get();
+    remake(&title, "Options", gFontBigger, "Unable to create options title texture!");
+    make_sound_text("Unable to create option sound texture!");
+    make_difficulty_text("Unable to create game over texture!");
+    make_time_text("Unable to create game over texture!");
+
+    // A finer grid and a flat ring at 60 % of the height, so the previews fit one menu row.
+    int32_t unit = ctx->windowHeight / PREVIEW_UNITS_PER_HEIGHT;
+    if (unit == 0) unit = 1;
+    ctx->unitWidth = unit;
+    ctx->unitHeight = unit;
+    context_calc_ring();
+    ctx->ring.y = static_cast<int>(ctx->windowHeight * 0.6);
+    ctx->ring.h = FIGHTER_UNITS_H * ctx->unitHeight;
+
+    fighter1 = new_preview(PREVIEW1_UNIT_X, 0, ctx->fighter1Color);
+    fighter2 = new_preview(PREVIEW2_UNIT_X, 1, ctx->fighter2Color);
+    menu->selected = 1;
+}
+
+void options_handle_input() {
+    Context *ctx = context_get();
+    OptionsMenuState *menu = menu_record();
+    while (SDL_PollEvent(&ctx->event)) {
+        if (ctx->event.type == SDL_QUIT) {
+            request_state(STATE_QUIT);
+            return;
+        }
+        if (ctx->event.type == SDL_KEYDOWN && ctx->event.key.repeat == 0) handle_key(menu, ctx->event.key.keysym.sym);
+    }
+}
+
 void options_update() {}
-void options_render() {}
-void options_unload() {}
+
+void options_render() {
+    const Context *ctx = context_get();
+    const OptionsMenuState *menu = menu_record();
+    const int w = ctx->windowWidth;
+    const int h = ctx->windowHeight;
+
+    SDL_RenderClear(gRenderer);
+    graphics_set_draw_color(bg_color_menus);
+    SDL_Rect whole = {0, 0, w, h};
+    SDL_RenderFillRect(gRenderer, &whole);
+
+    render_centred(&title, w, static_cast<int>(h * 0.05));
+    render_centred(&option1, w, static_cast<int>(h * 0.3));
+    render_centred(&option3, w, static_cast<int>(h * 0.4));
+    render_centred(&option4, w, static_cast<int>(h * 0.5));
+    if (fighter1) fighter_render(fighter1, 0, 0);
+    if (fighter2) fighter_render(fighter2, 0, 0);
+
+    // Every row is framed at the difficulty text's width, the widest of them.
+    const int arrowWidth = static_cast<int>(w * 0.05);
+    const int rowWidth = option3.width;
+    const int half = (w - rowWidth) / 2;
+    const int arrowY = static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3));
+    const SDL_Rect arrowSize = {0, 0, arrowWidth, option3.height};
+    texture_render(&to_right_menu_arrow, static_cast<int>(half - arrowWidth * 1.5), arrowY, nullptr, &arrowSize);
+    texture_render(&to_left_menu_arrow, static_cast<int>(half + rowWidth + arrowWidth * 0.5), arrowY, nullptr,
+                   &arrowSize);
+    SDL_RenderPresent(gRenderer);
+}
+
+void options_unload() {
+    texture_destroy(&title);
+    texture_destroy(&option1);
+    texture_destroy(&option3);
+    texture_destroy(&option4);
+    context_calc_units();
+    context_calc_ring();
+    release_preview(&fighter1);
+    release_preview(&fighter2);
+}

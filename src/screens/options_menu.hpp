@@ -3,6 +3,14 @@
 
 #include <cstdint>
 
+#include "media/texture.hpp"
+
+// Texts the screen owns while shown: the title and the sound, difficulty and time rows.
+extern Texture title;
+extern Texture option1;
+extern Texture option3;
+extern Texture option4;
+
 struct OptionsMenuState {
     int32_t selected;  // 1 sound, 2 difficulty, 3 fight time, 4 colours
 };

@@ -1,0 +1,324 @@
+// tests/screen/options_menu_test.cpp — the options screen: texts, settings, previews, the shrunk grid and leaving.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/context.hpp"
+#include "core/main.hpp"
+#include "core/state_machine.hpp"
+#include "fight/fighter.hpp"
+#include "fight/game.hpp"
+#include "media/graphics.hpp"
+#include "screens/options_menu.hpp"
+#include "support/screen_fixture.hpp"
+
+namespace {
+
+constexpr int W = 800;
+constexpr int H = 640;
+constexpr int ROW_Y[4] = {192, 256, 320, 384};
+constexpr int ARROW_W = 40;
+constexpr int ARROW_MARGIN = 4;
+constexpr SDL_Rect left_preview = {324, 384, 76, 64};
+constexpr SDL_Rect right_preview = {400, 384, 76, 64};
+
+OptionsMenuState *menu() { return static_cast<OptionsMenuState *>(context_state_machine()->stateObject); }
+
+bool same_rgb(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+bool same_rect(SDL_Rect a, SDL_Rect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+bool inside(SDL_Rect inner, SDL_Rect outer) {
+    return inner.w > 0 && inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Bounding box of everything in `area` that is not the menu green; w = 0 when empty.
+SDL_Rect drawn_in(const std::vector<uint32_t> &frame, SDL_Rect area) {
+    int minX = INT32_MAX, minY = INT32_MAX, maxX = -1, maxY = -1;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            if (same_rgb(fixture_pixel(frame, x, y), bg_color_menus)) continue;
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (maxX < 0) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+// Renders `text` alone, centred at y on the menu green, and counts the pixels of its
+// box where the screen's frame differs; -1 when the text cannot be made.
+int text_mismatches(const std::vector<uint32_t> &frame, const char *text, TTF_Font *font, int y) {
+    Texture texture{};
+    texture_load_from_rendered_text(text, &texture, font, text_color_dark);
+    if (!texture.texture) return -1;
+    const int x = (W - texture.width) / 2;
+    graphics_set_draw_color(bg_color_menus);
+    SDL_RenderClear(gRenderer);
+    texture_render(&texture, x, y, nullptr, nullptr);
+    std::vector<uint32_t> reference = fixture_read_frame();
+    int count = 0;
+    for (int row = y; row < y + texture.height; ++row) {
+        for (int col = x; col < x + texture.width; ++col) {
+            if (frame[static_cast<size_t>(row) * W + col] != reference[static_cast<size_t>(row) * W + col]) ++count;
+        }
+    }
+    texture_destroy(&texture);
+    return count;
+}
+
+void enter_options() {
+    context_state_machine()->nextState = STATE_OPTIONS;
+    state_change(context_state_machine());
+}
+
+std::vector<uint32_t> render_frame() {
+    fixture_run_frames(1);
+    return fixture_read_frame();
+}
+
+void press(SDL_Keycode key, int times = 1) {
+    for (int i = 0; i < times; ++i) fixture_push_key(key);
+    context_state_machine()->handleInput();
+}
+
+// Checks the arrow pair on row `row` (0 to 3), framing the difficulty text's width,
+// and that no other row has arrows.
+void expect_arrows_on(const std::vector<uint32_t> &frame, int row) {
+    const int half = (W - option3.width) / 2;
+    const int rightX = half - ARROW_W * 3 / 2;
+    const int leftX = half + option3.width + ARROW_W / 2;
+    for (int r = 0; r < 4; ++r) {
+        const int top = ROW_Y[r] - ARROW_MARGIN * 2;
+        const int tall = option3.height + ARROW_MARGIN * 4;
+        SDL_Rect before = drawn_in(frame, SDL_Rect{0, top, rightX + ARROW_W, tall});
+        SDL_Rect after = drawn_in(frame, SDL_Rect{leftX, top, W - leftX, tall});
+        if (r != row) {
+            EXPECT_EQ(before.w, 0) << "stray arrow on row " << r + 1;
+            EXPECT_EQ(after.w, 0) << "stray arrow on row " << r + 1;
+            continue;
+        }
+        const SDL_Rect arrows[2] = {before, after};
+        const int starts[2] = {rightX, leftX};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "right-pointing arrow" : "left-pointing arrow");
+            EXPECT_GE(arrows[i].x, starts[i]);
+            EXPECT_LE(arrows[i].x, starts[i] + ARROW_MARGIN);
+            EXPECT_LE(arrows[i].x + arrows[i].w, starts[i] + ARROW_W);
+            EXPECT_GE(arrows[i].x + arrows[i].w, starts[i] + ARROW_W - ARROW_MARGIN);
+            EXPECT_GE(arrows[i].y, ROW_Y[r]);
+            EXPECT_LE(arrows[i].y, ROW_Y[r] + ARROW_MARGIN);
+            EXPECT_LE(arrows[i].y + arrows[i].h, ROW_Y[r] + option3.height);
+            EXPECT_GE(arrows[i].y + arrows[i].h, ROW_Y[r] + option3.height - ARROW_MARGIN);
+        }
+    }
+}
+
+// Checks which colour each preview is drawn in, and that each stays in its own box.
+void expect_previews(const std::vector<uint32_t> &frame, SDL_Color left, SDL_Color right) {
+    const SDL_Rect everywhere = {0, 0, W, H};
+    EXPECT_TRUE(inside(fixture_find_color(frame, left, everywhere), left_preview));
+    EXPECT_TRUE(inside(fixture_find_color(frame, right, everywhere), right_preview));
+}
+
+}  // namespace
+
+using OptionsScreen = ScreenTest;
+
+TEST_F(OptionsScreen, ShowsTheCurrentSettingsOnEntry) {
+    struct Case {
+        uint8_t soundOn;
+        int32_t difficulty, fightTime;
+        const char *sound, *level, *time;
+    };
+    const Case cases[] = {
+        {1, 1, 120, "Sound: On", "Difficulty: Easy", "Time: 02:00"},
+        {0, 2, 75, "Sound: Off", "Difficulty: Hard", "Time: 01:15"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.time);
+        Context *ctx = context_get();
+        ctx->soundOn = c.soundOn;
+        ctx->difficulty = c.difficulty;
+        ctx->fightTime = c.fightTime;
+        enter_options();
+        EXPECT_EQ(menu()->selected, 1);
+        std::vector<uint32_t> frame = render_frame();
+        EXPECT_EQ(text_mismatches(frame, "Options", gFontBigger, 32), 0);
+        EXPECT_EQ(text_mismatches(frame, c.sound, gFont, 192), 0);
+        EXPECT_EQ(text_mismatches(frame, c.level, gFont, 256), 0);
+        EXPECT_EQ(text_mismatches(frame, c.time, gFont, 320), 0);
+    }
+}
+
+TEST_F(OptionsScreen, DrawsTheArrowsAndThePreviewsOnTheShrunkGrid) {
+    enter_options();
+    const Context *ctx = context_get();
+    EXPECT_EQ(ctx->unitWidth, 2);
+    EXPECT_EQ(ctx->unitHeight, 2);
+    EXPECT_TRUE(same_rect(ctx->ring, SDL_Rect{266, 384, 268, 64}));
+    ASSERT_NE(fighter1, nullptr);
+    ASSERT_NE(fighter2, nullptr);
+    EXPECT_EQ(fighter1->x, 324);
+    EXPECT_EQ(fighter2->x, 400);
+    EXPECT_EQ(fighter1->y, 384);
+    EXPECT_EQ(fighter1->width, 76);
+    EXPECT_EQ(fighter1->side, 0);
+    EXPECT_EQ(fighter2->side, 1);
+    std::vector<uint32_t> frame = render_frame();
+    expect_arrows_on(frame, 0);
+    expect_previews(frame, player1_color, player2_color);
+}
+
+TEST_F(OptionsScreen, UpAndDownWrapRoundTheFourRows) {
+    enter_options();
+    struct Step {
+        SDL_Keycode key;
+        int selected;
+    };
+    const Step steps[] = {{SDLK_UP, 4}, {SDLK_DOWN, 1}, {SDLK_DOWN, 2}, {SDLK_DOWN, 3}, {SDLK_DOWN, 4},
+                          {SDLK_DOWN, 1}, {SDLK_UP, 4}, {SDLK_UP, 3}, {SDLK_LEFT, 3}};
+    for (const Step &step : steps) {
+        fixture_push_key(step.key);
+        std::vector<uint32_t> frame = render_frame();
+        SCOPED_TRACE("expecting row " + std::to_string(step.selected));
+        EXPECT_EQ(menu()->selected, step.selected);
+        expect_arrows_on(frame, step.selected - 1);
+    }
+}
+
+TEST_F(OptionsScreen, AHeldKeyMovesOnce) {
+    enter_options();
+    fixture_push_key_event(SDL_KEYDOWN, SDLK_DOWN);
+    fixture_push_key_event(SDL_KEYDOWN, SDLK_DOWN, 1);
+    fixture_push_key_event(SDL_KEYDOWN, SDLK_DOWN, 1);
+    fixture_push_key_event(SDL_KEYUP, SDLK_DOWN);
+    fixture_run_frames(1);
+    EXPECT_EQ(menu()->selected, 2);
+}
+
+TEST_F(OptionsScreen, ReturnTogglesSoundAndDifficulty) {
+    enter_options();
+    struct Step {
+        int downs;
+        uint8_t soundOn;
+        int32_t difficulty;
+        int y;
+        const char *text;
+    };
+    const Step steps[] = {
+        {0, 0, 1, 192, "Sound: Off"},
+        {0, 1, 1, 192, "Sound: On"},
+        {1, 1, 2, 256, "Difficulty: Hard"},
+        {0, 1, 1, 256, "Difficulty: Easy"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.text);
+        for (int i = 0; i < step.downs; ++i) fixture_push_key(SDLK_DOWN);
+        fixture_push_key(SDLK_RETURN);
+        std::vector<uint32_t> frame = render_frame();
+        EXPECT_EQ(context_get()->soundOn, step.soundOn);
+        EXPECT_EQ(context_get()->difficulty, step.difficulty);
+        EXPECT_EQ(text_mismatches(frame, step.text, gFont, step.y), 0);
+    }
+}
+
+TEST_F(OptionsScreen, ReturnCyclesTheFightTime) {
+    enter_options();
+    press(SDLK_DOWN, 2);
+    struct Step {
+        int32_t seconds;
+        const char *text;
+    };
+    const Step steps[] = {{60, "Time: 01:00"}, {75, "Time: 01:15"}, {90, "Time: 01:30"},
+                          {105, "Time: 01:45"}, {120, "Time: 02:00"}, {60, "Time: 01:00"}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.text);
+        fixture_push_key(SDLK_RETURN);
+        std::vector<uint32_t> frame = render_frame();
+        EXPECT_EQ(context_get()->fightTime, step.seconds);
+        EXPECT_EQ(text_mismatches(frame, step.text, gFont, 320), 0);
+    }
+}
+
+TEST_F(OptionsScreen, ReturnOnThePreviewsSwapsTheColours) {
+    enter_options();
+    press(SDLK_UP);
+    struct Step {
+        uint16_t color1, color2;
+        SDL_Color left, right;
+    };
+    const Step steps[] = {{2, 1, player2_color, player1_color}, {1, 2, player1_color, player2_color}};
+    for (const Step &step : steps) {
+        fixture_push_key(SDLK_RETURN);
+        std::vector<uint32_t> frame = render_frame();
+        EXPECT_EQ(context_get()->fighter1Color, step.color1);
+        EXPECT_EQ(context_get()->fighter2Color, step.color2);
+        expect_previews(frame, step.left, step.right);
+        expect_arrows_on(frame, 3);
+    }
+}
+
+TEST_F(OptionsScreen, TheSwappedColoursReachTheNextFight) {
+    enter_options();
+    press(SDLK_UP);
+    press(SDLK_RETURN);
+    press(SDLK_ESCAPE);
+    fixture_run_frames(1);
+    context_get()->gameMode = MODE_CPU;
+    context_state_machine()->nextState = STATE_GAME;
+    state_change(context_state_machine());
+    const Game *game = static_cast<const Game *>(context_state_machine()->stateObject);
+    ASSERT_NE(game->boxer1, nullptr);
+    EXPECT_TRUE(same_rgb(*game->boxer1->color, player2_color));
+    EXPECT_TRUE(same_rgb(*game->boxer2->color, player1_color));
+}
+
+TEST_F(OptionsScreen, EscapeGoesBackAndRestoresTheGrid) {
+    enter_options();
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(context_state_machine()->nextState, STATE_MAIN_MENU);
+    fixture_run_frames(1);
+    const Context *ctx = context_get();
+    EXPECT_EQ(context_state_machine()->currentState, STATE_MAIN_MENU);
+    EXPECT_EQ(ctx->unitWidth, 4);
+    EXPECT_EQ(ctx->unitHeight, 5);
+    EXPECT_TRUE(same_rect(ctx->ring, SDL_Rect{132, 80, 536, 480}));
+    EXPECT_EQ(fighter1, nullptr);
+    EXPECT_EQ(fighter2, nullptr);
+    for (const Texture *texture : {&title, &option1, &option3, &option4}) EXPECT_EQ(texture->texture, nullptr);
+}
+
+TEST_F(OptionsScreen, SettingsOutliveTheScreen) {
+    enter_options();
+    press(SDLK_RETURN);           // sound off
+    press(SDLK_DOWN);
+    press(SDLK_RETURN);           // hard
+    press(SDLK_DOWN);
+    press(SDLK_RETURN);           // 60 s
+    press(SDLK_ESCAPE);
+    fixture_run_frames(1);
+    enter_options();
+    std::vector<uint32_t> frame = render_frame();
+    EXPECT_EQ(text_mismatches(frame, "Sound: Off", gFont, 192), 0);
+    EXPECT_EQ(text_mismatches(frame, "Difficulty: Hard", gFont, 256), 0);
+    EXPECT_EQ(text_mismatches(frame, "Time: 01:00", gFont, 320), 0);
+}
+
+TEST_F(OptionsScreen, ClosingTheWindowQuits) {
+    enter_options();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    fixture_push_key(SDLK_DOWN);
+    context_state_machine()->handleInput();
+    EXPECT_EQ(context_state_machine()->nextState, STATE_QUIT);
+    EXPECT_EQ(menu()->selected, 1);
+    context_state_machine()->nextState = STATE_NONE;
+}
