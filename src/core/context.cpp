@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/input.hpp"
 #include "core/main.hpp"
 #include "net/messages.hpp"
 #include "net/net.hpp"
@@ -118,6 +119,7 @@ void context_loop() {
             context_read_window(MSG_GAME_STATE, 1);
         }
         machine->render();
+        input_frame();
         ++context.frameCount;
         uint32_t delay = context_frame_delay(timer_get_ticks(context.capTimer));
         if (delay > 0) SDL_Delay(delay);

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "core/context.hpp"
+#include "core/input.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
 
@@ -123,7 +124,9 @@ int main_run(int argc, char *argv[]) {
         } else if (!sounds_load()) {
             std::puts("Failed to load sound!");
         } else {
+            input_init();
             context_loop();
+            input_quit();
         }
         context_teardown();
     }
