@@ -13,6 +13,13 @@ inline constexpr char MSG_KICK_GAME = 'g';
 inline constexpr char MSG_CANCEL_GAME = 'h';
 inline constexpr char MSG_LEAVE_GAME = 'i';
 
+// Fills `buffer` (MESSAGE_SIZE bytes, zeroed first) with the message of type
+// `letter` built from the records it is sent from: netInfo, the Context and, for
+// MSG_GAME_STATE and MSG_KEY_PRESS, the fight record of the screen shown.
+// Returns 1, or 0 (buffer all zero) for an unknown letter or a fight message
+// while no fight is shown.
+int messages_encode(char letter, char *buffer);
+
 // Each builder encodes its fields into a 150-byte datagram and sends it to its
 // destination; returns 1 when it went out.
 int messages_game_create();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "media/texture.hpp"
 #include "net/net.hpp"
 
 inline constexpr int32_t LAN_SCREEN_MENU = 0;
@@ -15,6 +16,7 @@ inline constexpr uint32_t LAN_SEND_PERIOD = 1000;
 inline constexpr uint32_t LAN_PEER_TIMEOUT = 5000;
 inline constexpr int ROOM_ID_LENGTH = 8;
 inline constexpr int USERNAME_LENGTH = 10;
+inline constexpr uint32_t LAN_START_TIMEOUT = 5000;  // the host gives up a start the guest never answers
 
 struct LanMenuState {
     int32_t selected;       // LAN_SCREEN_MENU: 0 name field, 1 "Join", 2 "Create"
@@ -25,7 +27,21 @@ struct LanMenuState {
     uint32_t lastSendTicks; // ticks of the last periodic send
     uint8_t starting;       // 1 while the host waits for the start acknowledgement
     char selectedRoomId[ROOM_ID_SIZE];
+    uint32_t startingSince; // ticks when starting was set
 };
+
+// The lobby's texts, made on entry and destroyed on exit; lan_time and lan_name
+// are remade whenever the time or the name changes.
+extern Texture lan_title;
+extern Texture lan_join;
+extern Texture lan_create;
+extern Texture lan_created;
+extern Texture lan_start_game;
+extern Texture lan_kick;
+extern Texture lan_host;
+extern Texture lan_joined;
+extern Texture lan_time;
+extern Texture lan_name;
 
 void lan_load(LanMenuState *menu);
 void lan_handle_input();
@@ -47,3 +63,15 @@ void lan_load_time_texture(int32_t seconds);
 
 // Rebuilds the user-name field: the name right-aligned in ten places padded with full stops.
 void lan_load_username_texture();
+
+// The text the time label and the user-name field were last made from (also
+// when the texture could not be made).
+const char *lan_time_text();
+const char *lan_username_text();
+
+// Appends typed text to the user name: only whole UTF-8 characters, and only
+// as many as fit in its 10 bytes; rebuilds the field.
+void lan_append_username(const char *text);
+
+// Replaces the user name with pasted text, cut to its first 10 bytes; rebuilds the field.
+void lan_paste_username(const char *text);
