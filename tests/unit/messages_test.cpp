@@ -823,3 +823,98 @@ TEST_F(Messages, LeavingTheRoomIsForItsGuestOnly) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the fight's read windows
+
+namespace {
+
+// Sends datagrams from the peer's address to the game's port without reading them.
+void queue_datagrams(std::initializer_list<std::string> texts) {
+    int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_GE(fd, 0);
+    sockaddr_in game{};
+    game.sin_family = AF_INET;
+    game.sin_port = htons(5555);
+    inet_pton(AF_INET, PEER_IP, &game.sin_addr);
+    for (const std::string &text : texts) {
+        char datagram[MESSAGE_SIZE] = {};
+        std::memcpy(datagram, text.data(), text.size() < sizeof datagram ? text.size() : sizeof datagram);
+        ASSERT_EQ(sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr *>(&game), sizeof game),
+                  MESSAGE_SIZE);
+    }
+    close(fd);
+    ASSERT_TRUE(net_check_descriptor(0, WAIT_US, 1) & 1);
+}
+
+std::string key_press(long long number) {
+    return message(MSG_KEY_PRESS, {text_field(ROOM), number_field(number), number_field(0), number_field(0),
+                                   number_field(0), number_field(0)});
+}
+
+std::string announcement() {
+    return message(MSG_GAME_CREATE, {text_field(OTHER_ROOM), text_field("host"), text_field(""), number_field(90),
+                                     number_field(1), number_field(2)});
+}
+
+}  // namespace
+
+class ReadWindow : public Messages {
+  protected:
+    Timer capTimer{};
+
+    void SetUp() override {
+        Messages::SetUp();
+        timer_init(&capTimer);
+        context.capTimer = &capTimer;
+        show_fight();
+    }
+
+    void TearDown() override {
+        context.capTimer = nullptr;
+        Messages::TearDown();
+    }
+};
+
+TEST_F(ReadWindow, TheHostReadsTwoKeyPressesAndInterpretsTheSecond) {
+    be_host();
+    queue_datagrams({key_press(5), key_press(6), key_press(7)});
+    context_read_window(MSG_KEY_PRESS, 0);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 6u);
+    EXPECT_EQ(drain(), 1) << "the third key press waits for the next frame";
+}
+
+TEST_F(ReadWindow, OtherLettersAreReadAndDropped) {
+    be_host();
+    queue_datagrams({announcement()});
+    context_read_window(MSG_KEY_PRESS, 0);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 0u);
+    EXPECT_EQ(drain(), 0);
+    EXPECT_EQ(creatorList, nullptr);
+}
+
+TEST_F(ReadWindow, ALeaveAfterAKeyPressIsTheOneInterpreted) {
+    be_host();
+    context.gameMode = MODE_LAN;
+    queue_datagrams({key_press(5), message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("guest")}), key_press(6)});
+    context_read_window(MSG_KEY_PRESS, 0);
+    EXPECT_EQ(machine.nextState, STATE_END_MENU);
+    EXPECT_STREQ(netInfo.peerIp, "") << "the peer is forgotten";
+    EXPECT_EQ(drain(), 1) << "the window stops at the leave message";
+}
+
+TEST_F(ReadWindow, TheGuestWaitsWithinTheFrameForTheHostsState) {
+    be_guest();
+    timer_start(&capTimer);
+    uint32_t before = SDL_GetTicks();
+    context_read_window(MSG_GAME_STATE, 1);  // nothing comes: the wait ends 10 ms before the frame's end
+    uint32_t waited = SDL_GetTicks() - before;
+    EXPECT_GE(waited, 15u);
+    EXPECT_LE(waited, 33u + 15u);
+
+    queue_datagrams({game_state(10, {20, 30, 1, 0, 0, 0, 0, 3, 4, 60, 8, 1, 0, 0, 0, 0, 3, 2, 75, 0})});
+    timer_start(&capTimer);
+    context_read_window(MSG_GAME_STATE, 1);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 10u);
+    EXPECT_EQ(boxer1.score, 4);
+    EXPECT_EQ(game.remaining, 75);
+}
