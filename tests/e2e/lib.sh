@@ -107,11 +107,11 @@ e2e_start_xvfb() {
     Xvfb ":$n" -screen 0 1700x900x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     export DISPLAY=":$n"
-    if e2e_wait_until 10 e2e_xvfb_ready; then
+    if e2e_xvfb_wait "$n"; then
       e2e_log "Xvfb up on $DISPLAY"
       return 0
     fi
-    # Lost the race for this display to another server, or it never came up.
+    # Lost the race for this display to another test's server, or it never came up.
     e2e_stop_pid "$E2E_XVFB_PID"
     E2E_XVFB_PID=""
   done
@@ -119,8 +119,23 @@ e2e_start_xvfb() {
   e2e_fail "no X display could be started"
 }
 
-e2e_xvfb_ready() {
-  kill -0 "$E2E_XVFB_PID" 2>/dev/null && xdotool getdisplaygeometry
+# e2e_xvfb_wait N: true once our server holds the lock of display N and answers there. A server that
+# lost the lock exits, and the socket of that display then belongs to another test's server.
+e2e_xvfb_wait() {
+  local n=$1 owner end
+  end=$(( $(date +%s%N) + 10000000000 ))
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    e2e_not_running "$E2E_XVFB_PID" && return 1
+    owner=$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)
+    if [ -n "$owner" ] && [ "$owner" != "$E2E_XVFB_PID" ]; then
+      return 1
+    fi
+    if [ "$owner" = "$E2E_XVFB_PID" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
 }
 
 # e2e_start_game NAME DIR [ARGS...]: starts the game from the working directory DIR; its stdout goes to NAME.out, line-buffered.
