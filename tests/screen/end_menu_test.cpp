@@ -34,42 +34,7 @@ EndMenuState *menu() { return static_cast<EndMenuState *>(context_state_machine(
 
 bool same_rgb(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-// Bounding box of everything in `area` that is not the menu green; w = 0 when empty.
-SDL_Rect drawn_in(const std::vector<uint32_t> &frame, SDL_Rect area) {
-    int minX = INT32_MAX, minY = INT32_MAX, maxX = -1, maxY = -1;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        for (int x = area.x; x < area.x + area.w; ++x) {
-            if (same_rgb(fixture_pixel(frame, x, y), bg_color_menus)) continue;
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-        }
-    }
-    if (maxX < 0) return SDL_Rect{0, 0, 0, 0};
-    return SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
-}
 
-// Renders `text` alone, centred at y on the menu green, and counts the pixels of its
-// box where the screen's frame differs; -1 when the text cannot be made.
-int text_mismatches(const std::vector<uint32_t> &frame, const char *text, TTF_Font *font, SDL_Color color, int y) {
-    Texture texture{};
-    texture_load_from_rendered_text(text, &texture, font, color);
-    if (!texture.texture) return -1;
-    const int x = (W - texture.width) / 2;
-    graphics_set_draw_color(bg_color_menus);
-    SDL_RenderClear(gRenderer);
-    texture_render(&texture, x, y, nullptr, nullptr);
-    std::vector<uint32_t> reference = fixture_read_frame();
-    int count = 0;
-    for (int row = y; row < y + texture.height; ++row) {
-        for (int col = x; col < x + texture.width; ++col) {
-            if (frame[static_cast<size_t>(row) * W + col] != reference[static_cast<size_t>(row) * W + col]) ++count;
-        }
-    }
-    texture_destroy(&texture);
-    return count;
-}
 
 // The pixels of one band of a fighter's box, relative to the box, as 1 where the
 // fighter's colour is drawn.
@@ -108,9 +73,9 @@ void expect_arrows_on(const std::vector<uint32_t> &frame, int item) {
     const int leftX = half + first.width + ARROW_W / 2;
     for (int i = 0; i < 2; ++i) {
         const int line = ITEM_Y[i];
-        SDL_Rect before = drawn_in(frame, SDL_Rect{0, line - ARROW_MARGIN * 2, rightX + ARROW_W,
+        SDL_Rect before = fixture_drawn_in(frame, SDL_Rect{0, line - ARROW_MARGIN * 2, rightX + ARROW_W,
                                                    first.height + ARROW_MARGIN * 4});
-        SDL_Rect after = drawn_in(frame, SDL_Rect{leftX, line - ARROW_MARGIN * 2, W - leftX,
+        SDL_Rect after = fixture_drawn_in(frame, SDL_Rect{leftX, line - ARROW_MARGIN * 2, W - leftX,
                                                   first.height + ARROW_MARGIN * 4});
         if (i + 1 != item) {
             EXPECT_EQ(before.w, 0) << "stray arrow on item " << i + 1;
@@ -134,8 +99,8 @@ void expect_arrows_on(const std::vector<uint32_t> &frame, int item) {
 }
 
 void expect_items(const std::vector<uint32_t> &frame, const char *first, int selected) {
-    EXPECT_EQ(text_mismatches(frame, first, gFont, selected == 1 ? text_color_red : text_color_dark, ITEM_Y[0]), 0);
-    EXPECT_EQ(text_mismatches(frame, "Main Menu", gFont, selected == 2 ? text_color_red : text_color_dark, ITEM_Y[1]),
+    EXPECT_EQ(fixture_text_mismatches(frame, first, gFont, selected == 1 ? text_color_red : text_color_dark, -1, ITEM_Y[0]), 0);
+    EXPECT_EQ(fixture_text_mismatches(frame, "Main Menu", gFont, selected == 2 ? text_color_red : text_color_dark, -1, ITEM_Y[1]),
               0);
 }
 
@@ -181,8 +146,8 @@ TEST_F(EndScreen, ShowsTheScoreAndTheOutcomePoses) {
         EXPECT_EQ(fighter2->knockFrames, c.knock2);
 
         std::vector<uint32_t> frame = render_frame();
-        EXPECT_EQ(text_mismatches(frame, "Game Over", gFontBigger, text_color_dark, 32), 0);
-        EXPECT_EQ(text_mismatches(frame, c.text, gFont, text_color_dark, 128), 0);
+        EXPECT_EQ(fixture_text_mismatches(frame, "Game Over", gFontBigger, text_color_dark, -1, 32), 0);
+        EXPECT_EQ(fixture_text_mismatches(frame, c.text, gFont, text_color_dark, -1, 128), 0);
         const SDL_Rect everywhere = {0, 0, W, H};
         SDL_Rect white = fixture_find_color(frame, player1_color, everywhere);
         SDL_Rect black = fixture_find_color(frame, player2_color, everywhere);
@@ -226,7 +191,7 @@ TEST_F(EndScreen, TakesTheScoresOfTheFightBeingLeft) {
     EXPECT_EQ(menu()->score1, 12);
     EXPECT_EQ(menu()->score2, 30);
     std::vector<uint32_t> frame = render_frame();
-    EXPECT_EQ(text_mismatches(frame, "12 - 30", gFont, text_color_dark, 128), 0);
+    EXPECT_EQ(fixture_text_mismatches(frame, "12 - 30", gFont, text_color_dark, -1, 128), 0);
     EXPECT_EQ(fighter2->punchStage, 3);
 }
 
@@ -250,7 +215,7 @@ TEST_F(EndScreen, TheFirstItemFollowsTheMode) {
         EXPECT_STREQ(menu()->itemTexts[1], "Main Menu");
         std::vector<uint32_t> frame = render_frame();
         expect_items(frame, c.text, 1);
-        EXPECT_EQ(text_mismatches(frame, "4 - 4", gFont, text_color_dark, 128), 0);
+        EXPECT_EQ(fixture_text_mismatches(frame, "4 - 4", gFont, text_color_dark, -1, 128), 0);
         fixture_push_key(SDLK_RETURN);
         machine->handleInput();
         EXPECT_EQ(machine->nextState, c.state);
@@ -287,7 +252,7 @@ TEST_F(EndScreen, ALostLanPeerShowsDisconnected) {
         netInfo.heartbeat = c.silence == UINT32_MAX ? 0 : SDL_GetTicks() - c.silence;
         enter_end(c.mode, 3, 1);
         std::vector<uint32_t> frame = render_frame();
-        EXPECT_EQ(text_mismatches(frame, c.text, gFont, text_color_dark, 128), 0);
+        EXPECT_EQ(fixture_text_mismatches(frame, c.text, gFont, text_color_dark, -1, 128), 0);
     }
 }
 

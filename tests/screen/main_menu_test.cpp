@@ -28,21 +28,6 @@ MainMenuState *menu() { return static_cast<MainMenuState *>(context_state_machin
 
 bool same_rgb(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-// Bounding box of everything in `area` that is not the menu green; w = 0 when empty.
-SDL_Rect drawn_in(const std::vector<uint32_t> &frame, SDL_Rect area) {
-    int minX = INT32_MAX, minY = INT32_MAX, maxX = -1, maxY = -1;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        for (int x = area.x; x < area.x + area.w; ++x) {
-            if (same_rgb(fixture_pixel(frame, x, y), bg_color_menus)) continue;
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-        }
-    }
-    if (maxX < 0) return SDL_Rect{0, 0, 0, 0};
-    return SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
-}
 
 // Draws a texture alone at (x, y) on the menu green and reads the frame back.
 std::vector<uint32_t> alone(const Texture *texture, int x, int y) {
@@ -52,30 +37,7 @@ std::vector<uint32_t> alone(const Texture *texture, int x, int y) {
     return fixture_read_frame();
 }
 
-// Pixels of the texture's box at (x, y) that differ between the screen's frame and
-// the texture drawn alone there; -1 when the texture is empty.
-int mismatches(const std::vector<uint32_t> &frame, const Texture *texture, int x, int y) {
-    if (!texture->texture) return -1;
-    std::vector<uint32_t> reference = alone(texture, x, y);
-    int count = 0;
-    for (int row = y; row < y + texture->height; ++row) {
-        for (int col = x; col < x + texture->width; ++col) {
-            if (frame[static_cast<size_t>(row) * W + col] != reference[static_cast<size_t>(row) * W + col]) ++count;
-        }
-    }
-    return count;
-}
 
-// Renders `text` and counts how far the screen's frame differs from it at (x, y); x < 0 centres it.
-int text_mismatches(const std::vector<uint32_t> &frame, const char *text, TTF_Font *font, SDL_Color color, int x,
-                    int y) {
-    Texture texture{};
-    texture_load_from_rendered_text(text, &texture, font, color);
-    if (x < 0) x = (W - texture.width) / 2;
-    int count = mismatches(frame, &texture, x, y);
-    texture_destroy(&texture);
-    return count;
-}
 
 std::vector<uint32_t> render_frame() {
     fixture_run_frames(1);
@@ -92,8 +54,8 @@ void expect_arrows_on(const std::vector<uint32_t> &frame, int y) {
     for (int line : ITEM_Y) {
         const int top = line - ARROW_MARGIN * 2;
         const int tall = first.height + ARROW_MARGIN * 4;
-        SDL_Rect before = drawn_in(frame, SDL_Rect{0, top, half - ARROW_W / 2, tall});
-        SDL_Rect after = drawn_in(frame, SDL_Rect{leftX, top, W - leftX, tall});
+        SDL_Rect before = fixture_drawn_in(frame, SDL_Rect{0, top, half - ARROW_W / 2, tall});
+        SDL_Rect after = fixture_drawn_in(frame, SDL_Rect{leftX, top, W - leftX, tall});
         if (line != y) {
             EXPECT_EQ(before.w, 0) << "stray arrow on line " << line;
             EXPECT_EQ(after.w, 0) << "stray arrow on line " << line;
@@ -119,7 +81,7 @@ void expect_arrows_on(const std::vector<uint32_t> &frame, int y) {
 void expect_selected_drawn(const std::vector<uint32_t> &frame, int selected) {
     for (int i = 0; i < MAIN_MENU_ITEMS; ++i) {
         SDL_Color color = i + 1 == selected ? text_color_red : text_color_dark;
-        EXPECT_EQ(text_mismatches(frame, menu()->labels[i], gFont, color, -1, ITEM_Y[i]), 0)
+        EXPECT_EQ(fixture_text_mismatches(frame, menu()->labels[i], gFont, color, -1, ITEM_Y[i]), 0)
             << "item " << i + 1 << " with " << selected << " selected";
     }
 }
@@ -171,7 +133,7 @@ TEST_F(MainMenuScreen, DrawsItemsVersionAndArrowsWhereTheyBelong) {
     expect_arrows_on(frame, ITEM_Y[0]);
     // 0.98 x 640 is 627.2, truncated after taking the line's height off.
     const Texture &version = menu()->version;
-    EXPECT_EQ(text_mismatches(frame, "Version: 1.0", gFontSmaller, text_color_dark, 12, 627 - version.height), 0);
+    EXPECT_EQ(fixture_text_mismatches(frame, "Version: 1.0", gFontSmaller, text_color_dark, 12, 627 - version.height), 0);
 }
 
 TEST_F(MainMenuScreen, DrawsTheTitleOverItsShadow) {
@@ -190,7 +152,7 @@ TEST_F(MainMenuScreen, DrawsTheTitleOverItsShadow) {
         std::vector<uint32_t> alone_title = alone(&menu()->titles[lines[i].titleIndex], 0, 0);
         ink[i].title = fixture_find_color(alone_title, text_color_dark, SDL_Rect{0, 0, W, H});
         std::vector<uint32_t> alone_shadow = alone(&menu()->titles[lines[i].shadowIndex], 0, 0);
-        ink[i].shadow = drawn_in(alone_shadow, SDL_Rect{0, 0, W, H});
+        ink[i].shadow = fixture_drawn_in(alone_shadow, SDL_Rect{0, 0, W, H});
         ASSERT_GT(ink[i].title.w, 0);
         ASSERT_GT(ink[i].shadow.w, 0);
     }

@@ -36,42 +36,7 @@ bool inside(SDL_Rect inner, SDL_Rect outer) {
            inner.y + inner.h <= outer.y + outer.h;
 }
 
-// Bounding box of everything in `area` that is not the menu green; w = 0 when empty.
-SDL_Rect drawn_in(const std::vector<uint32_t> &frame, SDL_Rect area) {
-    int minX = INT32_MAX, minY = INT32_MAX, maxX = -1, maxY = -1;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        for (int x = area.x; x < area.x + area.w; ++x) {
-            if (same_rgb(fixture_pixel(frame, x, y), bg_color_menus)) continue;
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-        }
-    }
-    if (maxX < 0) return SDL_Rect{0, 0, 0, 0};
-    return SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
-}
 
-// Renders `text` alone, centred at y on the menu green, and counts the pixels of its
-// box where the screen's frame differs; -1 when the text cannot be made.
-int text_mismatches(const std::vector<uint32_t> &frame, const char *text, TTF_Font *font, int y) {
-    Texture texture{};
-    texture_load_from_rendered_text(text, &texture, font, text_color_dark);
-    if (!texture.texture) return -1;
-    const int x = (W - texture.width) / 2;
-    graphics_set_draw_color(bg_color_menus);
-    SDL_RenderClear(gRenderer);
-    texture_render(&texture, x, y, nullptr, nullptr);
-    std::vector<uint32_t> reference = fixture_read_frame();
-    int count = 0;
-    for (int row = y; row < y + texture.height; ++row) {
-        for (int col = x; col < x + texture.width; ++col) {
-            if (frame[static_cast<size_t>(row) * W + col] != reference[static_cast<size_t>(row) * W + col]) ++count;
-        }
-    }
-    texture_destroy(&texture);
-    return count;
-}
 
 void enter_options() {
     context_state_machine()->nextState = STATE_OPTIONS;
@@ -97,8 +62,8 @@ void expect_arrows_on(const std::vector<uint32_t> &frame, int row) {
     for (int r = 0; r < 4; ++r) {
         const int top = ROW_Y[r] - ARROW_MARGIN * 2;
         const int tall = option3.height + ARROW_MARGIN * 4;
-        SDL_Rect before = drawn_in(frame, SDL_Rect{0, top, rightX + ARROW_W, tall});
-        SDL_Rect after = drawn_in(frame, SDL_Rect{leftX, top, W - leftX, tall});
+        SDL_Rect before = fixture_drawn_in(frame, SDL_Rect{0, top, rightX + ARROW_W, tall});
+        SDL_Rect after = fixture_drawn_in(frame, SDL_Rect{leftX, top, W - leftX, tall});
         if (r != row) {
             EXPECT_EQ(before.w, 0) << "stray arrow on row " << r + 1;
             EXPECT_EQ(after.w, 0) << "stray arrow on row " << r + 1;
@@ -150,10 +115,10 @@ TEST_F(OptionsScreen, ShowsTheCurrentSettingsOnEntry) {
         enter_options();
         EXPECT_EQ(menu()->selected, 1);
         std::vector<uint32_t> frame = render_frame();
-        EXPECT_EQ(text_mismatches(frame, "Options", gFontBigger, 32), 0);
-        EXPECT_EQ(text_mismatches(frame, c.sound, gFont, 192), 0);
-        EXPECT_EQ(text_mismatches(frame, c.level, gFont, 256), 0);
-        EXPECT_EQ(text_mismatches(frame, c.time, gFont, 320), 0);
+        EXPECT_EQ(fixture_text_mismatches(frame, "Options", gFontBigger, text_color_dark, -1, 32), 0);
+        EXPECT_EQ(fixture_text_mismatches(frame, c.sound, gFont, text_color_dark, -1, 192), 0);
+        EXPECT_EQ(fixture_text_mismatches(frame, c.level, gFont, text_color_dark, -1, 256), 0);
+        EXPECT_EQ(fixture_text_mismatches(frame, c.time, gFont, text_color_dark, -1, 320), 0);
     }
 }
 
@@ -225,7 +190,7 @@ TEST_F(OptionsScreen, ReturnTogglesSoundAndDifficulty) {
         std::vector<uint32_t> frame = render_frame();
         EXPECT_EQ(context_get()->soundOn, step.soundOn);
         EXPECT_EQ(context_get()->difficulty, step.difficulty);
-        EXPECT_EQ(text_mismatches(frame, step.text, gFont, step.y), 0);
+        EXPECT_EQ(fixture_text_mismatches(frame, step.text, gFont, text_color_dark, -1, step.y), 0);
     }
 }
 
@@ -243,7 +208,7 @@ TEST_F(OptionsScreen, ReturnCyclesTheFightTime) {
         fixture_push_key(SDLK_RETURN);
         std::vector<uint32_t> frame = render_frame();
         EXPECT_EQ(context_get()->fightTime, step.seconds);
-        EXPECT_EQ(text_mismatches(frame, step.text, gFont, 320), 0);
+        EXPECT_EQ(fixture_text_mismatches(frame, step.text, gFont, text_color_dark, -1, 320), 0);
     }
 }
 
@@ -306,9 +271,9 @@ TEST_F(OptionsScreen, SettingsOutliveTheScreen) {
     fixture_run_frames(1);
     enter_options();
     std::vector<uint32_t> frame = render_frame();
-    EXPECT_EQ(text_mismatches(frame, "Sound: Off", gFont, 192), 0);
-    EXPECT_EQ(text_mismatches(frame, "Difficulty: Hard", gFont, 256), 0);
-    EXPECT_EQ(text_mismatches(frame, "Time: 01:00", gFont, 320), 0);
+    EXPECT_EQ(fixture_text_mismatches(frame, "Sound: Off", gFont, text_color_dark, -1, 192), 0);
+    EXPECT_EQ(fixture_text_mismatches(frame, "Difficulty: Hard", gFont, text_color_dark, -1, 256), 0);
+    EXPECT_EQ(fixture_text_mismatches(frame, "Time: 01:00", gFont, text_color_dark, -1, 320), 0);
 }
 
 TEST_F(OptionsScreen, ClosingTheWindowQuits) {

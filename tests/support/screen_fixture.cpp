@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/context.hpp"
+#include <cstdint>
 #include "core/main.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
@@ -99,4 +100,49 @@ SDL_Rect fixture_find_color(const std::vector<uint32_t> &frame, SDL_Color color,
     }
     if (maxX < 0) return SDL_Rect{0, 0, 0, 0};
     return SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+SDL_Rect fixture_drawn_in(const std::vector<uint32_t> &frame, SDL_Rect area, SDL_Color background) {
+    int minX = INT32_MAX, minY = INT32_MAX, maxX = -1, maxY = -1;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            SDL_Color c = fixture_pixel(frame, x, y);
+            if (c.r == background.r && c.g == background.g && c.b == background.b) continue;
+            if (x < minX) minX = x;
+            if (y < minY) minY = y;
+            if (x > maxX) maxX = x;
+            if (y > maxY) maxY = y;
+        }
+    }
+    if (maxX < 0) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+int fixture_texture_mismatches(const std::vector<uint32_t> &frame, const Texture *texture, int x, int y,
+                               SDL_Color background) {
+    if (!texture->texture) return -1;
+    graphics_set_draw_color(background);
+    SDL_RenderClear(gRenderer);
+    texture_render(texture, x, y, nullptr, nullptr);
+    std::vector<uint32_t> reference = fixture_read_frame();
+    const int width = context_get()->windowWidth;
+    int count = 0;
+    for (int row = y; row < y + texture->height; ++row) {
+        for (int col = x; col < x + texture->width; ++col) {
+            size_t at = static_cast<size_t>(row) * width + col;
+            if (frame[at] != reference[at]) ++count;
+        }
+    }
+    return count;
+}
+
+int fixture_text_mismatches(const std::vector<uint32_t> &frame, const char *text, TTF_Font *font, SDL_Color color,
+                            int x, int y, SDL_Color background) {
+    Texture texture{};
+    texture_load_from_rendered_text(text, &texture, font, color);
+    if (!texture.texture) return -1;
+    if (x < 0) x = (context_get()->windowWidth - texture.width) / 2;
+    int count = fixture_texture_mismatches(frame, &texture, x, y, background);
+    texture_destroy(&texture);
+    return count;
 }

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "media/graphics.hpp"
+#include "media/texture.hpp"
 
 // Starts SDL, the window and renderer at width x height, the Context (with its
 // socket, so it must run in a test network namespace), fonts, images and sounds.
@@ -37,6 +41,19 @@ void fixture_run_frames(int frames);
 // The bounding box of all pixels of colour `color` (alpha ignored) within `area`;
 // w = 0 when there is none.
 SDL_Rect fixture_find_color(const std::vector<uint32_t> &frame, SDL_Color color, SDL_Rect area);
+
+// The bounding box of every pixel within `area` whose colour (alpha ignored) is
+// not `background`; w = 0 when there is none.
+SDL_Rect fixture_drawn_in(const std::vector<uint32_t> &frame, SDL_Rect area, SDL_Color background = bg_color_menus);
+
+// Draws a texture alone at (x, y) on `background` and counts the pixels of its box
+// where `frame` differs; -1 for an empty texture. Leaves that drawing in the renderer.
+int fixture_texture_mismatches(const std::vector<uint32_t> &frame, const Texture *texture, int x, int y,
+                               SDL_Color background = bg_color_menus);
+
+// The same for a text rendered in a font and colour; x < 0 centres it in the window.
+int fixture_text_mismatches(const std::vector<uint32_t> &frame, const char *text, TTF_Font *font, SDL_Color color,
+                            int x, int y, SDL_Color background = bg_color_menus);
 
 // Gtest fixture: an 800 x 640 game in-process, torn down after each test.
 class ScreenTest : public ::testing::Test {
