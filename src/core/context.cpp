@@ -9,6 +9,7 @@
 #include "core/main.hpp"
 #include "net/messages.hpp"
 #include "net/net.hpp"
+#include "net/peer_list.hpp"
 
 Context context;
 
@@ -16,6 +17,13 @@ namespace {
 
 constexpr uint32_t GUEST_WINDOW_MARGIN_MS = 10;
 constexpr int READ_WINDOW_MAX_EXPECTED = 2;
+// More than a full socket of datagrams: a flood cannot hold the frame in the window.
+constexpr int READ_WINDOW_MAX_READS = 512;
+
+int from_peer() {
+    const char *sender = net_get_sender_ip();
+    return sender && net_sender_ip_match(sender);
+}
 
 }  // namespace
 
@@ -88,20 +96,27 @@ uint32_t context_guest_wait_us(uint32_t elapsed) {
 
 void context_read_window(char expected, int guest) {
     char buffer[NET_RECEIVE_BUFFER];
-    unsigned length = 0;
+    char kept[NET_RECEIVE_BUFFER] = {};
+    unsigned keptLength = 0;
     int counter = 0;
-    while (counter < READ_WINDOW_MAX_EXPECTED) {
+    for (int reads = 0; counter < READ_WINDOW_MAX_EXPECTED && reads < READ_WINDOW_MAX_READS; ++reads) {
         uint32_t wait = guest ? context_guest_wait_us(timer_get_ticks(context.capTimer)) : 0;
         if (!(net_check_descriptor(0, wait, 1) & 1)) break;
         std::memset(buffer, 0, sizeof buffer);
-        length = net_receive_udp(buffer, sizeof buffer);
+        unsigned length = net_receive_udp(buffer, sizeof buffer);
+        // Anyone on the LAN can send to the port: only the peer's datagrams
+        // count, so a stranger's can neither take the peer's places in the
+        // window, nor end it, nor overwrite the one kept.
+        if ((buffer[0] != MSG_LEAVE_GAME && buffer[0] != expected) || !from_peer()) continue;
+        std::memcpy(kept, buffer, sizeof kept);
+        keptLength = length;
         if (buffer[0] == MSG_LEAVE_GAME) {
             counter = 1;
             break;
         }
-        if (buffer[0] == expected) ++counter;
+        ++counter;
     }
-    if (counter != 0) interpret_message(buffer, static_cast<int>(length));
+    if (counter != 0) interpret_message(kept, static_cast<int>(keptLength));
 }
 
 void context_loop() {
@@ -141,4 +156,6 @@ void context_teardown() {
     context.capTimer = nullptr;
     context.netInfo = nullptr;
     net_close();
+    // The rooms heard are kept for the whole run, across visits to the lobby; they go with the socket.
+    delete_list(&creatorList);
 }
