@@ -20,6 +20,7 @@ namespace {
 
 constexpr int ROOM_SCRATCH_WIDE = 20;
 constexpr int NUMBER_SCRATCH = 20;
+constexpr int ANNOUNCEMENT_FIELDS = 6;
 
 // A peer's unit position is kept well inside what the pixel arithmetic can hold.
 constexpr int32_t UNIT_POSITION_LIMIT = 1000;
@@ -172,6 +173,9 @@ struct Fields {
         return token_parse_int(number);
     }
 
+    // Field 1 is a room id as rooms are made: 8 characters, no more, no fewer.
+    int names_a_room() const { return get_token_length_by_number(1, tokens) == ROOM_ID_SIZE - 1; }
+
     // Field 1 names this player's room: the whole field, not a cut copy of it.
     int for_this_room() const {
         char room[ROOM_ID_SIZE] = {};
@@ -224,6 +228,9 @@ void read_fighter(Fields &fields, int first, Fighter *fighter) {
 void on_game_create(const char *message) {
     if (context_state_machine()->currentState != STATE_LAN_MENU || netInfo.isHost != 0) return;
     Fields fields(message);
+    // Anyone can send to the port: a bare letter or a cut announcement would
+    // otherwise stand in the room list as a row that no host is behind.
+    if (!fields.names_a_room() || count_list(fields.tokens) < ANNOUNCEMENT_FIELDS) return;
     char room[ROOM_SCRATCH_WIDE] = {};
     fields.text(room, sizeof room, 1);
     const char *sender = net_get_sender_ip();
@@ -301,6 +308,12 @@ void on_game_state(const char *message) {
 }
 
 void on_key_press(const char *message) {
+    // The guest acknowledges the start once, and that datagram can be lost;
+    // the key presses it sends from the fight every frame say the same.
+    if (shown_lobby()) {
+        on_starting_game_ack(message);
+        return;
+    }
     Game *game = shown_fight();
     if (!game || !from_peer()) return;
     Fields fields(message);
@@ -329,6 +342,8 @@ void on_kick_game(const char *message) {
 void on_cancel_game(const char *message) {
     if (context_state_machine()->currentState != STATE_LAN_MENU) return;
     Fields fields(message);
+    // A longer id read into the room-sized scratch would be cut to a listed room's id.
+    if (!fields.names_a_room()) return;
     char room[ROOM_ID_SIZE] = {};
     fields.text(room, sizeof room, 1);
     delete_peer_from_list(&creatorList, room);

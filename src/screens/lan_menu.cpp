@@ -51,6 +51,8 @@ constexpr int CANCEL_MESSAGES = 3;
 constexpr int START_MESSAGES_PER_FRAME = 3;
 constexpr unsigned NETWORK_WAIT_US = 1000;
 constexpr int NET_READ_WRITE = 3;
+constexpr int NET_READABLE = 1;
+constexpr int READS_PER_FRAME = 64;
 
 // The previews stand on a grid of this many units per window height.
 constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
@@ -348,6 +350,16 @@ void read_one_datagram() {
     interpret_message(buffer, static_cast<int>(length));
 }
 
+// Reading one datagram a frame would let anyone on the LAN bury the peer's
+// messages: a second's flood fills the socket, and draining it at one a frame
+// outlasts the peer timeout. What waits is read at once, up to a bound.
+void read_waiting_datagrams() {
+    for (int i = 0; i < READS_PER_FRAME; ++i) {
+        if (i > 0 && !(net_check_descriptor(0, 0, NET_READABLE) & 1)) break;
+        read_one_datagram();
+    }
+}
+
 // Measured as time elapsed, so the first second after start-up, when the tick
 // count is still below the period, does not send on every frame.
 int send_period_over(const LanMenuState *menu) { return SDL_GetTicks() - menu->lastSendTicks >= LAN_SEND_PERIOD; }
@@ -507,7 +519,7 @@ void lan_update() {
     run_start_handshake(menu);
     const int ready = net_check_descriptor(0, NETWORK_WAIT_US, NET_READ_WRITE);
     const int32_t screen = menu->screen;
-    if (screen != LAN_SCREEN_MENU && (ready & 1)) read_one_datagram();
+    if (screen != LAN_SCREEN_MENU && (ready & 1)) read_waiting_datagrams();
     // A kick or cancel just read has already taken the guest out of its room.
     if (screen == LAN_SCREEN_HOST && menu->screen == screen) host_periodic(menu, ready);
     if (screen == LAN_SCREEN_GUEST && menu->screen == screen) guest_periodic(menu, ready);
