@@ -828,10 +828,14 @@ TEST_F(Messages, LeavingTheRoomIsForItsGuestOnly) {
 
 namespace {
 
-// Sends datagrams from the peer's address to the game's port without reading them.
-void queue_datagrams(std::initializer_list<std::string> texts) {
+// Sends datagrams from an address of this namespace to the game's port without reading them.
+void queue_datagrams(std::initializer_list<std::string> texts, const char *from = PEER_IP) {
     int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     ASSERT_GE(fd, 0);
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &self.sin_addr);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr *>(&self), sizeof self), 0);
     sockaddr_in game{};
     game.sin_family = AF_INET;
     game.sin_port = htons(5555);
@@ -917,4 +921,66 @@ TEST_F(ReadWindow, TheGuestWaitsWithinTheFrameForTheHostsState) {
     EXPECT_EQ(netInfo.receivedMsgNumber, 10u);
     EXPECT_EQ(boxer1.score, 4);
     EXPECT_EQ(game.remaining, 75);
+}
+
+// ---------------------------------------------------------------- what strangers and broken datagrams cannot do
+
+TEST_F(Messages, OnlyWholeAnnouncementsOfRealRoomIdsAreListed) {
+    show_lobby(LAN_SCREEN_ROOMS);
+    const std::string broken[] = {
+        "a",
+        message(MSG_GAME_CREATE, {text_field("AB12cdE"), text_field("host"), text_field(""), number_field(90),
+                                  number_field(1), number_field(2)}),
+        message(MSG_GAME_CREATE, {text_field("AB12cdEFG"), text_field("host"), text_field(""), number_field(90),
+                                  number_field(1), number_field(2)}),
+        message(MSG_GAME_CREATE, {text_field(ROOM), text_field("host"), text_field(""), number_field(90)}),
+    };
+    for (const std::string &text : broken) {
+        deliver(text, FOREIGN_IP);
+        EXPECT_EQ(count_list(creatorList), 0) << text;
+    }
+    deliver(message(MSG_GAME_CREATE, {text_field(ROOM), text_field("host"), text_field(""), number_field(90),
+                                      number_field(1), number_field(2)}),
+            FOREIGN_IP);
+    EXPECT_EQ(count_list(creatorList), 1);
+}
+
+TEST_F(Messages, ACancelForALongerIdLeavesTheRoomListed) {
+    show_lobby(LAN_SCREEN_ROOMS);
+    deliver(message(MSG_GAME_CREATE, {text_field(ROOM), text_field("host"), text_field(""), number_field(90),
+                                      number_field(1), number_field(2)}),
+            FOREIGN_IP);
+    ASSERT_EQ(count_list(creatorList), 1);
+    deliver(message(MSG_CANCEL_GAME, {text_field(std::string(ROOM) + "X"), text_field("host")}), FOREIGN_IP);
+    EXPECT_EQ(count_list(creatorList), 1);
+    deliver(message(MSG_CANCEL_GAME, {text_field(ROOM), text_field("host")}), FOREIGN_IP);
+    EXPECT_EQ(count_list(creatorList), 0);
+}
+
+TEST_F(Messages, TheGuestsKeysFromTheFightStandForALostAcknowledgement) {
+    show_lobby(LAN_SCREEN_HOST);
+    be_host();
+    const std::string keys = message(MSG_KEY_PRESS, {text_field(ROOM), number_field(40), number_field(0),
+                                                     number_field(0), number_field(0), number_field(0)});
+    deliver(keys);  // not starting: nothing to acknowledge
+    EXPECT_EQ(machine.nextState, STATE_NONE);
+    lobby.starting = 1;
+    deliver(keys, FOREIGN_IP);  // a stranger's keys acknowledge nothing
+    EXPECT_EQ(machine.nextState, STATE_NONE);
+    EXPECT_EQ(lobby.starting, 1);
+    deliver(keys);
+    EXPECT_EQ(machine.nextState, STATE_GAME);
+    EXPECT_EQ(lobby.starting, 0);
+}
+
+TEST_F(ReadWindow, StrangersTakeNoPlaceInTheWindow) {
+    be_host();
+    // Two strangers' key presses and a stranger's leave, then the peer's: the peer's is the one taken.
+    queue_datagrams({key_press(50), message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("guest")}), key_press(51)},
+                    FOREIGN_IP);
+    queue_datagrams({key_press(7)});
+    context_read_window(MSG_KEY_PRESS, 0);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 7u);
+    EXPECT_EQ(machine.nextState, STATE_NONE);
+    EXPECT_STREQ(netInfo.peerIp, PEER_IP);
 }
