@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/context.hpp"
+#include "core/main.hpp"
 #include "core/utility.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
@@ -34,7 +35,7 @@ constexpr int32_t FIST_TOP_LOWER_ARM = 26;
 
 constexpr int32_t HEAD_TURNS_AT_KNOCK_FRAMES = 2;
 
-using ArmSprite = const int32_t (*)[SPRITE_COLUMNS];
+using SpriteRows = const int32_t (*)[SPRITE_COLUMNS];
 
 int32_t unit_w() { return context_get()->unitWidth; }
 int32_t unit_h() { return context_get()->unitHeight; }
@@ -48,18 +49,17 @@ int32_t fist_base_column(const Fighter *fighter) {
     }
 }
 
-ArmSprite arm_sprite(const Fighter *fighter, int arm) {
+SpriteRows arm_sprite(const Fighter *fighter, int arm) {
     if (fighter->punchArm == arm && (fighter->punchStage == 2 || fighter->punchStage == 4)) return upper_left_1;
     if (fighter->punchArm == arm && fighter->punchStage == 3) return upper_left_2;
     if (fighter->flexArm == arm || fighter->flexArm == 2) return flex;
     return upper_left_0;
 }
 
-// Draws one band: sprite row r goes to grid row first_row + step * r.
-void draw_band(const Fighter *fighter, const int32_t (*sprite)[SPRITE_COLUMNS], int rows, int32_t first_row,
-               int32_t step, int32_t cw, int32_t ch) {
+// Draws one band cell by cell: sprite row r goes to grid row first_row + step * r.
+void draw_band_cells(const Fighter *fighter, const int32_t (*sprite)[SPRITE_COLUMNS], int rows, int32_t first_row,
+                     int32_t step, int32_t cw, int32_t ch) {
     Texture *cell = fighter->cellTexture;
-    if (!cell || !cell->texture || !fighter->color) return;
     const SDL_Rect size = {0, 0, cw, ch};
     for (int r = 0; r < rows; ++r) {
         int32_t gridRow = first_row + step * r;
@@ -70,6 +70,99 @@ void draw_band(const Fighter *fighter, const int32_t (*sprite)[SPRITE_COLUMNS], 
             texture_render(cell, fighter->x + gridColumn * cw, fighter->y + gridRow * ch, nullptr, &size);
         }
     }
+}
+
+// The most rectangles a band can break into: every other cell of every row.
+constexpr int BAND_MAX_RECTS = ARM_ROWS * (SPRITE_COLUMNS / 2 + 1);
+
+// Breaks a band into rectangles of whole cells: each row's runs of filled
+// cells, a run joined to the one right above it when both span the same columns.
+int band_rects(const Fighter *fighter, const int32_t (*sprite)[SPRITE_COLUMNS], int rows, int32_t first_row,
+               int32_t step, int32_t cw, int32_t ch, SDL_Rect *rects) {
+    int count = 0;
+    for (int r = 0; r < rows; ++r) {
+        int32_t gridRow = first_row + step * r;
+        int c = 0;
+        while (c < SPRITE_COLUMNS) {
+            if (sprite[r][c] == 0) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < SPRITE_COLUMNS && sprite[r][end] != 0) ++end;
+            int32_t leftColumn = fighter->side == 1 ? c : LAST_GRID_COLUMN - (end - 1);
+            SDL_Rect run = {fighter->x + leftColumn * cw, fighter->y + gridRow * ch, (end - c) * cw, ch};
+            c = end;
+            bool joined = false;
+            for (int k = 0; k < count && !joined; ++k) {
+                SDL_Rect &rect = rects[k];
+                if (rect.x != run.x || rect.w != run.w) continue;
+                if (rect.y + rect.h == run.y) {
+                    rect.h += ch;
+                    joined = true;
+                } else if (run.y + ch == rect.y) {
+                    rect.y = run.y;
+                    rect.h += ch;
+                    joined = true;
+                }
+            }
+            if (!joined && count < BAND_MAX_RECTS) rects[count++] = run;
+        }
+    }
+    return count;
+}
+
+// True when the renderer draws one to one, so that a rectangle covering several
+// cells covers exactly the pixels the single cells would.
+bool renderer_is_unscaled() {
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(gRenderer, &scaleX, &scaleY);
+    return scaleX == 1.0f && scaleY == 1.0f;
+}
+
+// The cell image is a plain white square, so a tinted copy of it is a square
+// of the fighter's colour: a band can be drawn as opaque rectangles of that
+// colour, a few dozen instead of up to 159 copies, with the same pixels. A
+// scaled frame (fullscreen) rounds the edges of every copy on its own, so
+// there the cells are copied one by one.
+bool can_fill_cells(const Fighter *fighter, int32_t cw, int32_t ch) {
+    return cw > 0 && ch > 0 && fighter->cellTexture && fighter->cellTexture->texture && fighter->color &&
+           renderer_is_unscaled();
+}
+
+// Fills rectangles opaque in the fighter's colour, giving the renderer's
+// colour and blend mode back as they were.
+void fill_cells(const Fighter *fighter, const SDL_Rect *rects, int count) {
+    if (count == 0) return;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawBlendMode(gRenderer, &mode);
+    SDL_GetRenderDrawColor(gRenderer, &r, &g, &b, &a);
+    SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(gRenderer, fighter->color->r, fighter->color->g, fighter->color->b, SDL_ALPHA_OPAQUE);
+    SDL_RenderFillRects(gRenderer, rects, count);
+    SDL_SetRenderDrawBlendMode(gRenderer, mode);
+    SDL_SetRenderDrawColor(gRenderer, r, g, b, a);
+}
+
+// Draws one band: sprite row r goes to grid row first_row + step * r.
+void draw_band(const Fighter *fighter, const int32_t (*sprite)[SPRITE_COLUMNS], int rows, int32_t first_row,
+               int32_t step, int32_t cw, int32_t ch) {
+    Texture *cell = fighter->cellTexture;
+    if (!cell || !cell->texture || !fighter->color) return;
+    if (!can_fill_cells(fighter, cw, ch)) {
+        draw_band_cells(fighter, sprite, rows, first_row, step, cw, ch);
+        return;
+    }
+    SDL_Rect rects[BAND_MAX_RECTS];
+    fill_cells(fighter, rects, band_rects(fighter, sprite, rows, first_row, step, cw, ch, rects));
+}
+
+int32_t cell_width(int32_t cellWidth) { return cellWidth != 0 ? cellWidth : unit_w(); }
+int32_t cell_height(int32_t cellHeight) { return cellHeight != 0 ? cellHeight : unit_h(); }
+
+SpriteRows head_sprite(const Fighter *fighter) {
+    return fighter->knockFrames >= HEAD_TURNS_AT_KNOCK_FRAMES ? head_back : head_normal_left;
 }
 
 }  // namespace
@@ -93,26 +186,33 @@ void fighter_init(Fighter *fighter, Texture *cellTexture, int32_t unitX, int32_t
 }
 
 void fighter_render(Fighter *fighter, int32_t cellWidth, int32_t cellHeight) {
+    const int32_t cw = cell_width(cellWidth);
+    const int32_t ch = cell_height(cellHeight);
+    if (can_fill_cells(fighter, cw, ch)) {
+        // The three bands do not overlap, so they go to the renderer in one go.
+        SDL_Rect rects[3 * BAND_MAX_RECTS];
+        int count = band_rects(fighter, arm_sprite(fighter, 0), ARM_ROWS, 0, 1, cw, ch, rects);
+        count += band_rects(fighter, head_sprite(fighter), HEAD_ROWS, HEAD_FIRST_ROW, 1, cw, ch, rects + count);
+        count += band_rects(fighter, arm_sprite(fighter, 1), ARM_ROWS, LAST_GRID_ROW, -1, cw, ch, rects + count);
+        fill_cells(fighter, rects, count);
+        return;
+    }
     fighter_draw_arm(fighter, 0, cellWidth, cellHeight);
     fighter_draw_head(fighter, cellWidth, cellHeight);
     fighter_draw_arm(fighter, 1, cellWidth, cellHeight);
 }
 
 void fighter_draw_arm(Fighter *fighter, int arm, int32_t cellWidth, int32_t cellHeight) {
-    int32_t cw = cellWidth != 0 ? cellWidth : unit_w();
-    int32_t ch = cellHeight != 0 ? cellHeight : unit_h();
     // The lower arm is the upper one mirrored top to bottom, so its fist sits at the box's bottom.
     int32_t firstRow = arm == 0 ? 0 : LAST_GRID_ROW;
     int32_t step = arm == 0 ? 1 : -1;
-    draw_band(fighter, arm_sprite(fighter, arm), ARM_ROWS, firstRow, step, cw, ch);
+    draw_band(fighter, arm_sprite(fighter, arm), ARM_ROWS, firstRow, step, cell_width(cellWidth),
+              cell_height(cellHeight));
 }
 
 void fighter_draw_head(Fighter *fighter, int32_t cellWidth, int32_t cellHeight) {
-    int32_t cw = cellWidth != 0 ? cellWidth : unit_w();
-    int32_t ch = cellHeight != 0 ? cellHeight : unit_h();
-    const int32_t(*sprite)[SPRITE_COLUMNS] =
-        fighter->knockFrames >= HEAD_TURNS_AT_KNOCK_FRAMES ? head_back : head_normal_left;
-    draw_band(fighter, sprite, HEAD_ROWS, HEAD_FIRST_ROW, 1, cw, ch);
+    draw_band(fighter, head_sprite(fighter), HEAD_ROWS, HEAD_FIRST_ROW, 1, cell_width(cellWidth),
+              cell_height(cellHeight));
 }
 
 SDL_Rect fighter_get_nose_rect(const Fighter *fighter) {

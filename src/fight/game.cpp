@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "core/context.hpp"
@@ -190,29 +191,168 @@ void run_rules(Game *game, const Context *ctx) {
     game->remaining = game->endTime - wall_clock();
 }
 
-// Makes `text` into gTemp; prints `failure` when it could not be made. 1 when gTemp holds it.
-int make_text(const char *text, TTF_Font *font, SDL_Color color, const char *failure) {
-    texture_destroy(&gTemp);
-    texture_load_from_rendered_text(text, &gTemp, font, color);
-    if (!gTemp.texture) {
-        if (failure) std::puts(failure);
-        return 0;
+// The texts of the fight screen, each kept in its own slot from frame to
+// frame: only the clock changes every second, the rest far more rarely, and
+// making a text and its texture costs far more than drawing it.
+enum TextSlot {
+    TEXT_CLOCK,
+    TEXT_SCORE_1,
+    TEXT_SCORE_2,
+    TEXT_PAUSE_TITLE,
+    TEXT_PAUSE_SOUND,
+    TEXT_PAUSE_RESTART,
+    TEXT_PAUSE_QUIT,
+    TEXT_PAUSE_STATUS,
+    TEXT_DISCONNECTING,
+    TEXT_SLOTS
+};
+
+struct CachedText {
+    char text[32];  // what the texture shows; a longer text is simply made every frame
+    const TTF_Font *font;
+    SDL_Color color;
+    Texture texture;  // owned; empty when the text could not be made
+};
+
+CachedText cached_texts[TEXT_SLOTS];
+
+bool same_color(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// The slot's texture showing `text` in `font` and `color`, made anew only when
+// one of them changed. Null when it cannot be made; `failure` is then printed,
+// every frame the text is wanted, as when it was made every frame.
+const Texture *text_texture(TextSlot slot, const char *text, TTF_Font *font, SDL_Color color, const char *failure) {
+    CachedText &cached = cached_texts[slot];
+    if (cached.texture.texture && cached.font == font && same_color(cached.color, color) &&
+        std::strcmp(cached.text, text) == 0) {
+        return &cached.texture;
     }
-    return 1;
+    texture_destroy(&cached.texture);
+    texture_load_from_rendered_text(text, &cached.texture, font, color);
+    if (!cached.texture.texture) {
+        if (failure) std::puts(failure);
+        return nullptr;
+    }
+    std::snprintf(cached.text, sizeof cached.text, "%s", text);
+    cached.font = font;
+    cached.color = color;
+    return &cached.texture;
 }
 
-// Draws gTemp centred on the window's width at y = H * yFraction, then destroys it.
-void draw_centred_text(double yFraction) {
+void release_texts() {
+    for (CachedText &cached : cached_texts) {
+        texture_destroy(&cached.texture);
+        cached = CachedText{};
+    }
+}
+
+// Draws a text centred on the window's width at y = H * yFraction.
+void draw_centred_text(const Texture *text, double yFraction) {
     const Context *ctx = context_get();
-    int x = static_cast<int>(ctx->windowWidth * 0.5 - gTemp.width * 0.5);
+    int x = static_cast<int>(ctx->windowWidth * 0.5 - text->width * 0.5);
     int y = static_cast<int>(ctx->windowHeight * yFraction);
-    texture_render(&gTemp, x, y, nullptr, nullptr);
-    texture_destroy(&gTemp);
+    texture_render(text, x, y, nullptr, nullptr);
 }
 
 void fill_ring() {
     graphics_set_draw_color(ring_color);
     SDL_RenderFillRect(gRenderer, &context_get()->ring);
+}
+
+// True when a fill of the viewport covers every pixel of the output one to
+// one, and the ring lies wholly inside it.
+bool frame_is_plain_window(const SDL_Rect &ring) {
+    int outputW = 0, outputH = 0;
+    SDL_GetRendererOutputSize(gRenderer, &outputW, &outputH);
+    if (ring.x < 0 || ring.y < 0 || ring.x + ring.w > outputW || ring.y + ring.h > outputH) return false;
+    SDL_Rect viewport = {0, 0, 0, 0};
+    SDL_RenderGetViewport(gRenderer, &viewport);
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(gRenderer, &scaleX, &scaleY);
+    return viewport.x == 0 && viewport.y == 0 && viewport.w == outputW && viewport.h == outputH && scaleX == 1.0f &&
+           scaleY == 1.0f && !SDL_RenderIsClipEnabled(gRenderer);
+}
+
+// The colour the renderer makes of the translucent ring over the background.
+// It blends the same two colours at every pixel of the ring, so one pixel of a
+// frame drawn the plain way tells it; later frames then need no blending for
+// the ring at all. Known for one renderer and one ring, until the bout is left.
+struct RingShade {
+    SDL_Renderer *renderer;  // not owned; null until a frame was read
+    SDL_Rect ring;
+    SDL_Color color;
+    int known;               // 0 when the renderer could not read its frame back
+};
+
+RingShade ring_shade;
+
+void forget_ring_shade() { ring_shade = RingShade{}; }
+
+bool ring_shade_tried(const Context *ctx) {
+    const SDL_Rect &ring = ctx->ring;
+    return ring_shade.renderer == gRenderer && ring_shade.ring.x == ring.x && ring_shade.ring.y == ring.y &&
+           ring_shade.ring.w == ring.w && ring_shade.ring.h == ring.h;
+}
+
+// Reads the ring's colour back from the frame being drawn, right after the plain fill.
+void learn_ring_shade(const Context *ctx) {
+    Uint32 pixel = 0;
+    const SDL_Rect corner = {ctx->ring.x, ctx->ring.y, 1, 1};
+    ring_shade.renderer = gRenderer;
+    ring_shade.ring = ctx->ring;
+    ring_shade.known = SDL_RenderReadPixels(gRenderer, &corner, SDL_PIXELFORMAT_RGBA8888, &pixel, sizeof pixel) == 0;
+    ring_shade.color = SDL_Color{static_cast<Uint8>(pixel >> 24), static_cast<Uint8>(pixel >> 16),
+                                 static_cast<Uint8>(pixel >> 8), static_cast<Uint8>(pixel)};
+}
+
+// The frame's ground: the background over the whole window and the
+// translucent ring over it. With the ring's colour known, the window is
+// cleared to it and only the four strips around the ring are filled, opaque,
+// with the background: the same pixels as the clear, the fill of the window
+// and the blended fill of the ring, for a fraction of the work. A scaled
+// frame between bars keeps the plain drawing, so the bars keep the colour
+// the clear gives them.
+void draw_ground(const Context *ctx) {
+    const bool tried = ring_shade_tried(ctx);
+    if (!frame_is_plain_window(ctx->ring) || (tried && !ring_shade.known)) {
+        SDL_RenderClear(gRenderer);
+        graphics_set_draw_color(game_bg_color);
+        SDL_RenderFillRect(gRenderer, nullptr);
+        fill_ring();
+        return;
+    }
+    if (!tried) {
+        graphics_set_draw_color(game_bg_color);
+        SDL_RenderClear(gRenderer);
+        fill_ring();
+        learn_ring_shade(ctx);
+        return;
+    }
+    const SDL_Rect &ring = ctx->ring;
+    int W = 0, H = 0;
+    SDL_GetRendererOutputSize(gRenderer, &W, &H);
+    const SDL_Rect around[] = {
+        {0, 0, W, ring.y},
+        {0, ring.y + ring.h, W, H - ring.y - ring.h},
+        {0, ring.y, ring.x, ring.h},
+        {ring.x + ring.w, ring.y, W - ring.x - ring.w, ring.h},
+    };
+    // A ring as large as the window leaves strips of no size.
+    SDL_Rect strips[4];
+    int count = 0;
+    for (const SDL_Rect &strip : around) {
+        if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
+    }
+    graphics_set_draw_color(ring_shade.color);
+    SDL_RenderClear(gRenderer);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(gRenderer, &mode);
+    SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
+    graphics_set_draw_color(game_bg_color);
+    if (count > 0) SDL_RenderFillRects(gRenderer, strips, count);
+    SDL_SetRenderDrawBlendMode(gRenderer, mode);
+    // The plain drawing leaves the ring's colour set for whatever is drawn next.
+    graphics_set_draw_color(ring_color);
 }
 
 }  // namespace
@@ -339,6 +479,8 @@ int32_t game_opponents_distance_x(const Fighter *first, const Fighter *second) {
 }
 
 void game_unload() {
+    release_texts();
+    forget_ring_shade();
     Game *game = current_game();
     if (!game) return;
     if (game->boxer1) fighter_unload(game->boxer1);
@@ -354,10 +496,7 @@ void game_unload() {
 void game_render() {
     const Context *ctx = context_get();
     Game *game = current_game();
-    SDL_RenderClear(gRenderer);
-    graphics_set_draw_color(game_bg_color);
-    SDL_RenderFillRect(gRenderer, nullptr);
-    fill_ring();
+    draw_ground(ctx);
     graphics_set_draw_color(ring_outline_color);
     SDL_RenderDrawRect(gRenderer, &ctx->ring);
     fighter_render(game->boxer1, 0, 0);
@@ -373,26 +512,29 @@ void game_render_timer() {
     const Context *ctx = context_get();
     char text[16];
     seconds_to_time(current_game()->remaining, text, sizeof text);
-    if (!make_text(text, gFont, game_text_color, "Unable to load texture from text (Time)!")) return;
-    int x = static_cast<int>((ctx->windowWidth - gTemp.width) * 0.5);
-    int y = static_cast<int>((ctx->windowHeight - gTemp.height) * 0.05);
-    texture_render(&gTemp, x, y, nullptr, nullptr);
-    texture_destroy(&gTemp);
+    const Texture *clock =
+        text_texture(TEXT_CLOCK, text, gFont, game_text_color, "Unable to load texture from text (Time)!");
+    if (!clock) return;
+    int x = static_cast<int>((ctx->windowWidth - clock->width) * 0.5);
+    int y = static_cast<int>((ctx->windowHeight - clock->height) * 0.05);
+    texture_render(clock, x, y, nullptr, nullptr);
 }
 
 void game_render_score() {
     const Context *ctx = context_get();
     const Game *game = current_game();
     const Fighter *fighters[] = {game->boxer1, game->boxer2};
+    const TextSlot slots[] = {TEXT_SCORE_1, TEXT_SCORE_2};
     const double centres[] = {0.25, 0.75};
     for (int i = 0; i < 2; ++i) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", fighters[i]->score);
-        if (!make_text(text, gFont, game_text_color, "Unable to load texture from text (Score)!")) continue;
-        int x = static_cast<int>(ctx->windowWidth * centres[i] - gTemp.width * 0.5);
-        int y = static_cast<int>((ctx->windowHeight - gTemp.height) * 0.05);
-        texture_render(&gTemp, x, y, nullptr, nullptr);
-        texture_destroy(&gTemp);
+        const Texture *score =
+            text_texture(slots[i], text, gFont, game_text_color, "Unable to load texture from text (Score)!");
+        if (!score) continue;
+        int x = static_cast<int>(ctx->windowWidth * centres[i] - score->width * 0.5);
+        int y = static_cast<int>((ctx->windowHeight - score->height) * 0.05);
+        texture_render(score, x, y, nullptr, nullptr);
     }
 }
 
@@ -405,21 +547,24 @@ void game_render_pause_menu() {
     // A second translucent layer all but hides the fighters behind the menu.
     fill_ring();
 
-    if (make_text("Game Paused", gFontBigger, text_color_dark, "Unable to load texture from text (Pause title)!")) {
-        draw_centred_text(0.2);
-    }
-    const char *sound = ctx->soundOn ? "Sound: On" : "Sound: Off";
-    if (make_text(sound, gFont, text_color_dark, "Unable to load texture from text (pause sound)!")) {
-        draw_centred_text(0.4);
-    }
-    if (make_text("Restart", gFont, text_color_dark, nullptr)) {
-        if (is_lan(ctx)) SDL_SetTextureAlphaMod(gTemp.texture, FADED_ALPHA);
-        draw_centred_text(0.5);
+    const Texture *title = text_texture(TEXT_PAUSE_TITLE, "Game Paused", gFontBigger, text_color_dark,
+                                        "Unable to load texture from text (Pause title)!");
+    if (title) draw_centred_text(title, 0.2);
+    const char *soundText = ctx->soundOn ? "Sound: On" : "Sound: Off";
+    const Texture *sound = text_texture(TEXT_PAUSE_SOUND, soundText, gFont, text_color_dark,
+                                        "Unable to load texture from text (pause sound)!");
+    if (sound) draw_centred_text(sound, 0.4);
+    const Texture *restart = text_texture(TEXT_PAUSE_RESTART, "Restart", gFont, text_color_dark, nullptr);
+    if (restart) {
+        // The kept texture must show faded only while this is a LAN fight.
+        SDL_SetTextureAlphaMod(restart->texture, is_lan(ctx) ? FADED_ALPHA : SDL_ALPHA_OPAQUE);
+        draw_centred_text(restart, 0.5);
     }
     int quitHeight = 0;
-    if (make_text("Quit", gFont, text_color_dark, nullptr)) {
-        quitHeight = gTemp.height;
-        draw_centred_text(0.6);
+    const Texture *quit = text_texture(TEXT_PAUSE_QUIT, "Quit", gFont, text_color_dark, nullptr);
+    if (quit) {
+        quitHeight = quit->height;
+        draw_centred_text(quit, 0.6);
     }
 
     const double arrowWidth = W * 0.05;
@@ -434,12 +579,14 @@ void game_render_pause_menu() {
     } else if (game->pauseState == PAUSED_BY_PEER) {
         std::snprintf(status, sizeof status, "Paused by %.10s", context_net_info()->peerUsername);
     }
-    if (status[0] != '\0' && make_text(status, gFont, text_color_red, nullptr)) draw_centred_text(0.8);
+    if (status[0] == '\0') return;
+    const Texture *line = text_texture(TEXT_PAUSE_STATUS, status, gFont, text_color_red, nullptr);
+    if (line) draw_centred_text(line, 0.8);
 }
 
 void game_render_disconnecting() {
     fill_ring();
-    if (make_text("Disconnecting", gFont, text_color_red, "Unable to load texture from text (peer disconnected)!")) {
-        draw_centred_text(0.5);
-    }
+    const Texture *notice = text_texture(TEXT_DISCONNECTING, "Disconnecting", gFont, text_color_red,
+                                         "Unable to load texture from text (peer disconnected)!");
+    if (notice) draw_centred_text(notice, 0.5);
 }

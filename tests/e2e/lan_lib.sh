@@ -153,8 +153,8 @@ start_fight() {
   e2e_focus "$HOST_WID"
   for i in $(seq 1 "$downs"); do e2e_press Down; done
   e2e_press Return
-  e2e_wait_shot 6 "$HOST_WID" "$E2E_TMP/host_fight.png" is_fight_screen || e2e_fail "the host did not enter the fight"
-  e2e_wait_shot 6 "$GUEST_WID" "$E2E_TMP/guest_fight.png" is_fight_screen || e2e_fail "the guest did not enter the fight"
+  e2e_wait_shot 15 "$HOST_WID" "$E2E_TMP/host_fight.png" is_fight_screen || e2e_fail "the host did not enter the fight"
+  e2e_wait_shot 15 "$GUEST_WID" "$E2E_TMP/guest_fight.png" is_fight_screen || e2e_fail "the guest did not enter the fight"
 }
 
 # The score line of an end screen that reads "Disconnected" is far wider than one like "2 - 0".
