@@ -1,6 +1,7 @@
 // src/fight/fighter.cpp — one boxer: creation, drawing, rectangles and the per-frame actions of a fight.
 #include "fight/fighter.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/context.hpp"
@@ -256,6 +257,23 @@ void fighter_get_unit_from_pos(int32_t *unitX, int32_t *unitY, const Fighter *fi
 }
 
 void fighter_unload(Fighter *fighter) { fighter->cellTexture = nullptr; }
+
+Fighter *fighter_new(Texture *cellTexture, int32_t unitX, int32_t unitY, int32_t side, uint16_t colorIndex) {
+    Fighter *fighter = static_cast<Fighter *>(std::malloc(sizeof(Fighter)));
+    if (!fighter) {
+        std::puts("Could not allocate memory for a fighter!");
+        std::exit(1);
+    }
+    fighter_init(fighter, cellTexture, unitX, unitY, side, colorIndex);
+    return fighter;
+}
+
+void fighter_free(Fighter **fighter) {
+    if (!*fighter) return;
+    fighter_unload(*fighter);
+    std::free(*fighter);
+    *fighter = nullptr;
+}
 
 void fighter_move(Fighter *fighter, const Fighter *other, const SDL_Rect *ring) {
     int32_t vx = fighter->knockFrames != 0 ? fighter->knockVelX : fighter->velX;

@@ -97,6 +97,13 @@ void fighter_get_unit_from_pos(int32_t *unitX, int32_t *unitY, const Fighter *fi
 // Clears the cell texture; the owner frees the record.
 void fighter_unload(Fighter *fighter);
 
+// Allocates a fighter and initialises it as fighter_init does; ends the program
+// with status 1 (after one line) when there is no memory for it.
+Fighter *fighter_new(Texture *cellTexture, int32_t unitX, int32_t unitY, int32_t side, uint16_t colorIndex);
+
+// Unloads and frees a fighter made by fighter_new and clears the pointer; nothing for a null one.
+void fighter_free(Fighter **fighter);
+
 // Moves one frame (knock-back replaces walking), each axis undone on its own
 // when the body box would leave the ring or overlap the other's.
 void fighter_move(Fighter *fighter, const Fighter *other, const SDL_Rect *ring);

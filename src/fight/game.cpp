@@ -74,15 +74,6 @@ bool is_lan_host(const Context *ctx) { return is_lan(ctx) && context_net_info()-
 // The fighter this machine's arrow keys and Space drive.
 Fighter *local_fighter(Game *game, const Context *ctx) { return is_lan_guest(ctx) ? game->boxer2 : game->boxer1; }
 
-Fighter *new_fighter() {
-    Fighter *fighter = static_cast<Fighter *>(std::malloc(sizeof(Fighter)));
-    if (!fighter) {
-        std::puts("Could not allocate memory for a fighter!");
-        std::exit(1);
-    }
-    return fighter;
-}
-
 void start_punch(Fighter *fighter) {
     if (fighter->punchStage == 0) fighter->punchStage = 1;
 }
@@ -368,10 +359,8 @@ void game_load(Game *game) {
         color1 = context_net_info()->fighter1Color;
         color2 = context_net_info()->fighter2Color;
     }
-    game->boxer1 = new_fighter();
-    game->boxer2 = new_fighter();
-    fighter_init(game->boxer1, &commet_texture, FIGHTER1_UNIT_X, FIGHTER1_UNIT_Y, 0, color1);
-    fighter_init(game->boxer2, &commet_texture, FIGHTER2_UNIT_X, FIGHTER2_UNIT_Y, 1, color2);
+    game->boxer1 = fighter_new(&commet_texture, FIGHTER1_UNIT_X, FIGHTER1_UNIT_Y, 0, color1);
+    game->boxer2 = fighter_new(&commet_texture, FIGHTER2_UNIT_X, FIGHTER2_UNIT_Y, 1, color2);
 
     if (ctx->gameMode == MODE_CPU) {
         game->cpu = static_cast<CpuLogic *>(std::malloc(sizeof(CpuLogic)));
@@ -483,12 +472,8 @@ void game_unload() {
     forget_ring_shade();
     Game *game = current_game();
     if (!game) return;
-    if (game->boxer1) fighter_unload(game->boxer1);
-    if (game->boxer2) fighter_unload(game->boxer2);
-    std::free(game->boxer1);
-    std::free(game->boxer2);
-    game->boxer1 = nullptr;
-    game->boxer2 = nullptr;
+    fighter_free(&game->boxer1);
+    fighter_free(&game->boxer2);
     std::free(game->cpu);
     game->cpu = nullptr;
 }

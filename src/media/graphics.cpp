@@ -86,3 +86,9 @@ const SDL_Color *graphics_get_color(uint16_t index) { return index == 1 ? &playe
 void graphics_set_draw_color(SDL_Color color) {
     SDL_SetRenderDrawColor(gRenderer, color.r, color.g, color.b, color.a);
 }
+
+void graphics_fill_window(SDL_Color color) {
+    SDL_RenderClear(gRenderer);
+    graphics_set_draw_color(color);
+    SDL_RenderFillRect(gRenderer, nullptr);
+}

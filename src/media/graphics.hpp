@@ -39,3 +39,6 @@ const SDL_Color *graphics_get_color(uint16_t index);
 
 // Sets the renderer's draw colour.
 void graphics_set_draw_color(SDL_Color color);
+
+// Starts a frame: clears it with the current draw colour, then paints the whole window in `color`.
+void graphics_fill_window(SDL_Color color);

@@ -34,23 +34,6 @@ EndMenuState *menu_record() { return static_cast<EndMenuState *>(context_state_m
 
 void request_state(int32_t state) { context_state_machine()->nextState = state; }
 
-Fighter *new_fighter(int32_t unitX, int32_t unitY, int32_t side, uint16_t colorIndex) {
-    Fighter *fighter = static_cast<Fighter *>(std::malloc(sizeof(Fighter)));
-    if (!fighter) {
-        std::puts("Could not allocate memory for a fighter!");
-        std::exit(1);
-    }
-    fighter_init(fighter, &commet_texture, unitX, unitY, side, colorIndex);
-    return fighter;
-}
-
-void release_fighter(Fighter **fighter) {
-    if (!*fighter) return;
-    fighter_unload(*fighter);
-    std::free(*fighter);
-    *fighter = nullptr;
-}
-
 // A LAN peer silent for longer than the timeout (or reset to 0 on leaving) was lost.
 bool peer_lost(const Context *ctx) {
     return ctx->gameMode == MODE_LAN && context_net_info()->heartbeat + END_PEER_SILENCE < SDL_GetTicks();
@@ -70,8 +53,8 @@ void load_score(const EndMenuState *menu) {
 void load_fighters(const EndMenuState *menu) {
     const Context *ctx = context_get();
     const Pose &pose = menu->score1 > menu->score2 ? fighter1_wins : menu->score1 < menu->score2 ? fighter2_wins : draw;
-    fighter1 = new_fighter(pose.x1, pose.y1, 0, ctx->fighter1Color);
-    fighter2 = new_fighter(pose.x2, pose.y2, 1, ctx->fighter2Color);
+    fighter1 = fighter_new(&commet_texture, pose.x1, pose.y1, 0, ctx->fighter1Color);
+    fighter2 = fighter_new(&commet_texture, pose.x2, pose.y2, 1, ctx->fighter2Color);
     // The winner throws its upper arm out; the loser's head is snapped back.
     if (menu->score1 > menu->score2) {
         fighter1->punchStage = WINNER_PUNCH_STAGE;
@@ -193,11 +176,7 @@ void end_render_menu() {
 }
 
 void end_render() {
-    const Context *ctx = context_get();
-    SDL_RenderClear(gRenderer);
-    graphics_set_draw_color(bg_color_menus);
-    SDL_Rect whole = {0, 0, ctx->windowWidth, ctx->windowHeight};
-    SDL_RenderFillRect(gRenderer, &whole);
+    graphics_fill_window(bg_color_menus);
     end_render_winner();
     end_render_menu();
     SDL_RenderPresent(gRenderer);
@@ -205,8 +184,8 @@ void end_render() {
 
 void end_unload() {
     EndMenuState *menu = menu_record();
-    release_fighter(&fighter1);
-    release_fighter(&fighter2);
+    fighter_free(&fighter1);
+    fighter_free(&fighter2);
     texture_destroy(&finalScore);
     texture_destroy(&gameOver);
     for (int i = 0; i < END_ITEMS; ++i) {

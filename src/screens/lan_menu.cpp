@@ -141,23 +141,6 @@ void draw_selection_pair(const Texture *reference, int y) {
 
 int32_t wrap(int32_t value, int32_t count) { return (value % count + count) % count; }
 
-Fighter *new_preview(int32_t unitX, int32_t side, uint16_t colorIndex) {
-    Fighter *fighter = static_cast<Fighter *>(std::malloc(sizeof(Fighter)));
-    if (!fighter) {
-        std::puts("Could not allocate memory for a fighter!");
-        std::exit(1);
-    }
-    fighter_init(fighter, &commet_texture, unitX, 0, side, colorIndex);
-    return fighter;
-}
-
-void release_preview(Fighter **fighter) {
-    if (!*fighter) return;
-    fighter_unload(*fighter);
-    std::free(*fighter);
-    *fighter = nullptr;
-}
-
 void clear_room_id() { std::memset(netInfo.roomId, 0, sizeof netInfo.roomId); }
 
 size_t utf8_sequence_length(unsigned char lead) {
@@ -476,8 +459,8 @@ void lan_load(LanMenuState *menu) {
     ctx->ring.y = static_cast<int>(ctx->windowHeight * 0.5);
     ctx->ring.h = FIGHTER_UNITS_H * ctx->unitHeight;
 
-    fighter1 = new_preview(PREVIEW1_UNIT_X, 0, netInfo.fighter1Color);
-    fighter2 = new_preview(PREVIEW2_UNIT_X, 1, netInfo.fighter2Color);
+    fighter1 = fighter_new(&commet_texture, PREVIEW1_UNIT_X, 0, 0, netInfo.fighter1Color);
+    fighter2 = fighter_new(&commet_texture, PREVIEW2_UNIT_X, 0, 1, netInfo.fighter2Color);
 }
 
 void lan_handle_input() {
@@ -528,9 +511,7 @@ void lan_update() {
 
 void lan_render() {
     const LanMenuState *menu = lobby();
-    SDL_RenderClear(gRenderer);
-    graphics_set_draw_color(bg_color_menus);
-    SDL_RenderFillRect(gRenderer, nullptr);
+    graphics_fill_window(bg_color_menus);
     draw_centred(&lan_title, 0.05);
     if (menu) {
         switch (menu->screen) {
@@ -579,8 +560,8 @@ void lan_render_created_games() {
 }
 
 void lan_unload() {
-    release_preview(&fighter1);
-    release_preview(&fighter2);
+    fighter_free(&fighter1);
+    fighter_free(&fighter2);
     context_calc_units();
     context_calc_ring();
     Texture *textures[] = {&lan_title, &lan_join,   &lan_create, &lan_created, &lan_start_game,

@@ -132,10 +132,7 @@ void main_menu_render() {
     const int w = ctx->windowWidth;
     const int h = ctx->windowHeight;
 
-    SDL_RenderClear(gRenderer);
-    graphics_set_draw_color(bg_color_menus);
-    SDL_Rect whole = {0, 0, w, h};
-    SDL_RenderFillRect(gRenderer, &whole);
+    graphics_fill_window(bg_color_menus);
 
     // Shadows first, offset right and down, so the title lines cover most of them.
     const double shadowX = 0.505 * w;

@@ -56,23 +56,6 @@ void make_time_text(const char *failure) {
     remake(&option4, text, gFont, failure);
 }
 
-Fighter *new_preview(int32_t unitX, int32_t side, uint16_t colorIndex) {
-    Fighter *fighter = static_cast<Fighter *>(std::malloc(sizeof(Fighter)));
-    if (!fighter) {
-        std::puts("Could not allocate memory for a fighter!");
-        std::exit(1);
-    }
-    fighter_init(fighter, &commet_texture, unitX, 0, side, colorIndex);
-    return fighter;
-}
-
-void release_preview(Fighter **fighter) {
-    if (!*fighter) return;
-    fighter_unload(*fighter);
-    std::free(*fighter);
-    *fighter = nullptr;
-}
-
 void apply(int32_t selected) {
     Context *ctx = context_get();
     constexpr const char *failure = "Unable to create option sound texture!";
@@ -146,8 +129,8 @@ void options_load(OptionsMenuState *menu) {
     ctx->ring.y = static_cast<int>(ctx->windowHeight * 0.6);
     ctx->ring.h = FIGHTER_UNITS_H * ctx->unitHeight;
 
-    fighter1 = new_preview(PREVIEW1_UNIT_X, 0, ctx->fighter1Color);
-    fighter2 = new_preview(PREVIEW2_UNIT_X, 1, ctx->fighter2Color);
+    fighter1 = fighter_new(&commet_texture, PREVIEW1_UNIT_X, 0, 0, ctx->fighter1Color);
+    fighter2 = fighter_new(&commet_texture, PREVIEW2_UNIT_X, 0, 1, ctx->fighter2Color);
     menu->selected = 1;
 }
 
@@ -171,10 +154,7 @@ void options_render() {
     const int w = ctx->windowWidth;
     const int h = ctx->windowHeight;
 
-    SDL_RenderClear(gRenderer);
-    graphics_set_draw_color(bg_color_menus);
-    SDL_Rect whole = {0, 0, w, h};
-    SDL_RenderFillRect(gRenderer, &whole);
+    graphics_fill_window(bg_color_menus);
 
     render_centred(&title, w, static_cast<int>(h * 0.05));
     render_centred(&option1, w, static_cast<int>(h * 0.3));
@@ -202,6 +182,6 @@ void options_unload() {
     texture_destroy(&option4);
     context_calc_units();
     context_calc_ring();
-    release_preview(&fighter1);
-    release_preview(&fighter2);
+    fighter_free(&fighter1);
+    fighter_free(&fighter2);
 }
