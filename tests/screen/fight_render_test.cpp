@@ -93,22 +93,6 @@ bool ink_is_neither(const Frame &frame, const TextMask &mask, int x, int y, SDL_
     return true;
 }
 
-// The bounding box of the pixels in `area` that differ from `plain`.
-SDL_Rect differing_box(const Frame &frame, SDL_Color plain, SDL_Rect area) {
-    int minX = area.x + area.w, minY = area.y + area.h, maxX = -1, maxY = -1;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        for (int x = area.x; x < area.x + area.w; ++x) {
-            if (same_rgb(fixture_pixel(frame, x, y), plain)) continue;
-            if (x < minX) minX = x;
-            if (y < minY) minY = y;
-            if (x > maxX) maxX = x;
-            if (y > maxY) maxY = y;
-        }
-    }
-    if (maxX < 0) return SDL_Rect{0, 0, 0, 0};
-    return SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
-}
-
 class FighterDrawing : public ScreenTest {};
 
 class FightScreen : public ScreenTest {
@@ -290,8 +274,8 @@ TEST_F(FightScreen, PauseMenuLinesAndArrows) {
         ASSERT_EQ(game()->pauseItem, c.item);
         frame = fixture_read_frame();
         SDL_Color plain = fixture_pixel(frame, 150, 470);
-        SDL_Rect right = differing_box(frame, plain, SDL_Rect{170, c.rowY - 30, 100, quit.h + 60});
-        SDL_Rect left = differing_box(frame, plain, SDL_Rect{530, c.rowY - 30, 100, quit.h + 60});
+        SDL_Rect right = fixture_drawn_in(frame, SDL_Rect{170, c.rowY - 30, 100, quit.h + 60}, plain);
+        SDL_Rect left = fixture_drawn_in(frame, SDL_Rect{530, c.rowY - 30, 100, quit.h + 60}, plain);
         SCOPED_TRACE(::testing::Message() << "pauseItem " << c.item);
         for (const SDL_Rect &arrow : {right, left}) {
             EXPECT_GE(arrow.w, 20);

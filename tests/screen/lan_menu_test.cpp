@@ -78,24 +78,6 @@ size_t count_of(const std::string &text, char letter) {
     return n;
 }
 
-bool same_color(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-
-// The box of every pixel in `area` that is not the menu background; w = 0 when there is none.
-SDL_Rect ink_box(const std::vector<uint32_t> &frame, SDL_Rect area) {
-    int minX = area.x + area.w, minY = area.y + area.h, maxX = -1, maxY = -1;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        for (int x = area.x; x < area.x + area.w; ++x) {
-            if (same_color(fixture_pixel(frame, x, y), bg_color_menus)) continue;
-            if (x < minX) minX = x;
-            if (y < minY) minY = y;
-            if (x > maxX) maxX = x;
-            if (y > maxY) maxY = y;
-        }
-    }
-    if (maxX < 0) return SDL_Rect{0, 0, 0, 0};
-    return SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
-}
-
 // Where the ink of a texture lies when it is drawn at (0, 0), at its size or `size`.
 SDL_Rect ink_at_origin(const Texture &texture, const SDL_Rect *size = nullptr) {
     const Context *ctx = context_get();
@@ -110,7 +92,7 @@ SDL_Rect ink_at_origin(const Texture &texture, const SDL_Rect *size = nullptr) {
     SDL_DestroyTexture(target);
     const int w = size ? size->w : texture.width;
     const int h = size ? size->h : texture.height;
-    return ink_box(frame, SDL_Rect{0, 0, w, h});
+    return fixture_drawn_in(frame, SDL_Rect{0, 0, w, h});
 }
 
 std::string box_text(SDL_Rect r) {
@@ -124,7 +106,7 @@ void expect_drawn_at(const std::vector<uint32_t> &frame, const Texture &texture,
     ASSERT_GT(ink.w, 0) << what;
     const int w = size ? size->w : texture.width;
     const int h = size ? size->h : texture.height;
-    SDL_Rect found = ink_box(frame, SDL_Rect{x, y, w, h});
+    SDL_Rect found = fixture_drawn_in(frame, SDL_Rect{x, y, w, h});
     SDL_Rect expected{x + ink.x, y + ink.y, ink.w, ink.h};
     EXPECT_EQ(box_text(found), box_text(expected)) << what << " at " << x << "," << y;
 }
@@ -589,14 +571,14 @@ TEST_F(LanLobby, TheRoomListShowsFourRowsAndItsScrollArrows) {
         expect_drawn_at(frame, row.texture, (800 - row.texture.width) / 2, rows[r], text);
     }
     expect_drawn_at(frame, to_down_menu_arrow, (800 - to_down_menu_arrow.width) / 2, 512, "down arrow");
-    EXPECT_EQ(ink_box(frame, SDL_Rect{0, 192, 800, to_up_menu_arrow.height}).w, 0) << "no up arrow";
-    EXPECT_EQ(ink_box(frame, SDL_Rect{0, 256, 200, 250}).w, 0) << "no selection arrows";
+    EXPECT_EQ(fixture_drawn_in(frame, SDL_Rect{0, 192, 800, to_up_menu_arrow.height}).w, 0) << "no up arrow";
+    EXPECT_EQ(fixture_drawn_in(frame, SDL_Rect{0, 256, 200, 250}).w, 0) << "no selection arrows";
 
     for (int i = 0; i < 5; ++i) press(SDLK_DOWN);
     EXPECT_EQ(menu()->roomOffset, 1);
     frame = fixture_read_frame();
     expect_drawn_at(frame, to_up_menu_arrow, (800 - to_up_menu_arrow.width) / 2, 192, "up arrow");
-    EXPECT_EQ(ink_box(frame, SDL_Rect{0, 512, 800, to_down_menu_arrow.height}).w, 0) << "no down arrow";
+    EXPECT_EQ(fixture_drawn_in(frame, SDL_Rect{0, 512, 800, to_down_menu_arrow.height}).w, 0) << "no down arrow";
     const SDL_Rect arrow{0, 0, 40, lan_created.height};
     expect_drawn_at(frame, to_right_menu_arrow, 80, 448, "right arrow", &arrow);
     expect_drawn_at(frame, to_left_menu_arrow, 680, 448, "left arrow", &arrow);
@@ -623,7 +605,7 @@ TEST_F(LanLobby, TheHostsRoomShowsBothSidesAndDimsWhatNeedsAGuest) {
     expect_drawn_at(frame, lan_kick, (800 - lan_kick.width) / 2, 544, "Kick");
     // The "?", "Start Game" and "Kick" are dimmed.
     EXPECT_EQ(fixture_find_color(frame, text_color_dark, SDL_Rect{400, 256, 400, 40}).w, 0);
-    EXPECT_GT(ink_box(frame, SDL_Rect{400, 256, 400, 40}).w, 0);
+    EXPECT_GT(fixture_drawn_in(frame, SDL_Rect{400, 256, 400, 40}).w, 0);
     const SDL_Rect start{half, 480, lan_start_game.width, lan_start_game.height};
     const SDL_Rect kick{(800 - lan_kick.width) / 2, 544, lan_kick.width, lan_kick.height};
     EXPECT_EQ(fixture_find_color(frame, text_color_dark, start).w, 0);
@@ -655,7 +637,7 @@ TEST_F(LanLobby, TheGuestSeesTheHostOnTheLeftAndNoButtons) {
     menu()->screen = LAN_SCREEN_GUEST;
     fixture_run_frames(1);
     std::vector<uint32_t> frame = fixture_read_frame();
-    EXPECT_EQ(ink_box(frame, SDL_Rect{0, 240, 400, 60}).w, 0) << "no host name before its announcement";
+    EXPECT_EQ(fixture_drawn_in(frame, SDL_Rect{0, 240, 400, 60}).w, 0) << "no host name before its announcement";
     std::snprintf(netInfo.peerUsername, sizeof netInfo.peerUsername, "%s", "boss");
     fixture_run_frames(1);
     frame = fixture_read_frame();
@@ -666,7 +648,7 @@ TEST_F(LanLobby, TheGuestSeesTheHostOnTheLeftAndNoButtons) {
     expect_drawn_at(frame, host.texture, static_cast<int>(200 - host.texture.width * 0.5), 256, "host name");
     expect_drawn_at(frame, own.texture, static_cast<int>(600 - own.texture.width * 0.5), 256, "own name");
     expect_drawn_at(frame, lan_time, (800 - lan_time.width) / 2, 416, "time");
-    EXPECT_EQ(ink_box(frame, SDL_Rect{0, 470, 800, 170}).w, 0) << "no buttons";
+    EXPECT_EQ(fixture_drawn_in(frame, SDL_Rect{0, 470, 800, 170}).w, 0) << "no buttons";
 }
 
 // ---------------------------------------------------------------- silence

@@ -68,10 +68,8 @@ int drain(std::string *last = nullptr, unsigned *lastLength = nullptr) {
     return count;
 }
 
-// Sends a 150-byte datagram from an address of this namespace to the game's
-// port, reads it on the game's socket and hands it to the interpreter.
-void deliver(const std::string &text, const char *from = PEER_IP) {
-    drain();
+// Sends datagrams from an address of this namespace to the game's port without reading them.
+void queue_datagrams(std::initializer_list<std::string> texts, const char *from = PEER_IP) {
     int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     ASSERT_GE(fd, 0);
     sockaddr_in self{};
@@ -82,12 +80,21 @@ void deliver(const std::string &text, const char *from = PEER_IP) {
     game.sin_family = AF_INET;
     game.sin_port = htons(5555);
     inet_pton(AF_INET, PEER_IP, &game.sin_addr);
-    char datagram[MESSAGE_SIZE] = {};
-    std::memcpy(datagram, text.data(), text.size() < sizeof datagram ? text.size() : sizeof datagram);
-    ssize_t sent = sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr *>(&game), sizeof game);
+    for (const std::string &text : texts) {
+        char datagram[MESSAGE_SIZE] = {};
+        std::memcpy(datagram, text.data(), text.size() < sizeof datagram ? text.size() : sizeof datagram);
+        ASSERT_EQ(sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr *>(&game), sizeof game),
+                  MESSAGE_SIZE);
+    }
     close(fd);
-    ASSERT_EQ(sent, MESSAGE_SIZE);
     ASSERT_TRUE(net_check_descriptor(0, WAIT_US, 1) & 1);
+}
+
+// Sends a 150-byte datagram from an address of this namespace to the game's
+// port, reads it on the game's socket and hands it to the interpreter.
+void deliver(const std::string &text, const char *from = PEER_IP) {
+    drain();
+    queue_datagrams({text}, from);
     char buffer[NET_RECEIVE_BUFFER];
     unsigned length = net_receive_udp(buffer, sizeof buffer);
     ASSERT_STREQ(net_get_sender_ip(), from);
@@ -828,27 +835,6 @@ TEST_F(Messages, LeavingTheRoomIsForItsGuestOnly) {
 
 namespace {
 
-// Sends datagrams from an address of this namespace to the game's port without reading them.
-void queue_datagrams(std::initializer_list<std::string> texts, const char *from = PEER_IP) {
-    int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    ASSERT_GE(fd, 0);
-    sockaddr_in self{};
-    self.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &self.sin_addr);
-    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr *>(&self), sizeof self), 0);
-    sockaddr_in game{};
-    game.sin_family = AF_INET;
-    game.sin_port = htons(5555);
-    inet_pton(AF_INET, PEER_IP, &game.sin_addr);
-    for (const std::string &text : texts) {
-        char datagram[MESSAGE_SIZE] = {};
-        std::memcpy(datagram, text.data(), text.size() < sizeof datagram ? text.size() : sizeof datagram);
-        ASSERT_EQ(sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr *>(&game), sizeof game),
-                  MESSAGE_SIZE);
-    }
-    close(fd);
-    ASSERT_TRUE(net_check_descriptor(0, WAIT_US, 1) & 1);
-}
 
 std::string key_press(long long number) {
     return message(MSG_KEY_PRESS, {text_field(ROOM), number_field(number), number_field(0), number_field(0),
