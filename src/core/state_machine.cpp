@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/context.hpp"
 #include "fight/game.hpp"
 #include "screens/end_menu.hpp"
 #include "screens/lan_menu.hpp"
@@ -50,6 +51,8 @@ void state_init(StateMachine *machine) {
     machine->nextState = STATE_MAIN_MENU;
     machine->previousState = STATE_NONE;
 }
+
+void state_request(int32_t state) { context_state_machine()->nextState = state; }
 
 void state_object_unload(StateMachine *machine) {
     if (machine->previousState == STATE_NONE) return;

@@ -35,5 +35,9 @@ void state_init(StateMachine *machine);
 // status 1 when a screen record cannot be allocated.
 void state_change(StateMachine *machine);
 
+// Asks for another screen; the request takes effect at the next state_change,
+// and a later request before then replaces it.
+void state_request(int32_t state);
+
 // Unloads the screen being left and frees its record (nothing before the first screen).
 void state_object_unload(StateMachine *machine);

@@ -63,8 +63,6 @@ Game *current_game() { return static_cast<Game *>(context_state_machine()->state
 
 int32_t wall_clock() { return static_cast<int32_t>(std::time(nullptr)); }
 
-void request_state(int32_t state) { context_state_machine()->nextState = state; }
-
 bool is_lan(const Context *ctx) { return ctx->gameMode == MODE_LAN; }
 
 bool is_lan_guest(const Context *ctx) { return is_lan(ctx) && !context_net_info()->isHost; }
@@ -128,7 +126,7 @@ void pause_menu_action(Game *game, Context *ctx) {
             if (is_lan(ctx)) {
                 for (int i = 0; i < LEAVE_MESSAGES; ++i) messages_leave_game();
             }
-            request_state(STATE_MAIN_MENU);
+            state_request(STATE_MAIN_MENU);
             break;
         default:
             break;
@@ -387,7 +385,7 @@ void game_handle_input() {
         if (!game->running) continue;
         const SDL_Event &event = ctx->event;
         if (event.type == SDL_QUIT) {
-            request_state(STATE_QUIT);
+            state_request(STATE_QUIT);
             return;
         }
         if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0) {
@@ -404,7 +402,7 @@ void game_update() {
     bool lan = is_lan(ctx);
 
     if (lan && context_net_info()->heartbeat + PEER_GONE_MS < ticks) {
-        request_state(STATE_END_MENU);
+        state_request(STATE_END_MENU);
         net_reset_peer_info();
     }
 
@@ -415,7 +413,7 @@ void game_update() {
     } else {
         game_check_for_end(game);
         if (!game->running && wall_clock() > game->endScreenAt) {
-            request_state(STATE_END_MENU);
+            state_request(STATE_END_MENU);
             return;
         }
         bool cpu = ctx->gameMode == MODE_CPU && game->running;

@@ -92,3 +92,11 @@ void graphics_fill_window(SDL_Color color) {
     graphics_set_draw_color(color);
     SDL_RenderFillRect(gRenderer, nullptr);
 }
+
+void graphics_draw_selection_pair(const Texture *reference, int y) {
+    const int d = static_cast<int>(context_get()->windowWidth * 0.05);
+    const SDL_Rect size = {0, 0, d, reference->height};
+    const int half = (context_get()->windowWidth - reference->width) / 2;
+    texture_render(&to_right_menu_arrow, static_cast<int>(half - d * 1.5), y, nullptr, &size);
+    texture_render(&to_left_menu_arrow, static_cast<int>(half + reference->width + d * 0.5), y, nullptr, &size);
+}

@@ -40,5 +40,9 @@ const SDL_Color *graphics_get_color(uint16_t index);
 // Sets the renderer's draw colour.
 void graphics_set_draw_color(SDL_Color color);
 
+// Draws the menu arrows beside an item whose texture is `reference`, on the row at y:
+// each 5 % of the window wide and as high as the reference, half an arrow clear of it.
+void graphics_draw_selection_pair(const Texture *reference, int y);
+
 // Starts a frame: clears it with the current draw colour, then paints the whole window in `color`.
 void graphics_fill_window(SDL_Color color);

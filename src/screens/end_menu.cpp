@@ -32,8 +32,6 @@ constexpr Pose draw = {42, 28, 52, 28};
 
 EndMenuState *menu_record() { return static_cast<EndMenuState *>(context_state_machine()->stateObject); }
 
-void request_state(int32_t state) { context_state_machine()->nextState = state; }
-
 // A LAN peer silent for longer than the timeout (or reset to 0 on leaving) was lost.
 bool peer_lost(const Context *ctx) {
     return ctx->gameMode == MODE_LAN && context_net_info()->heartbeat + END_PEER_SILENCE < SDL_GetTicks();
@@ -84,9 +82,9 @@ void handle_key(EndMenuState *menu, SDL_Keycode key) {
         break;
     case SDLK_RETURN:
         if (menu->selected == 1) {
-            request_state(context_get()->gameMode == MODE_LAN ? STATE_LAN_MENU : STATE_GAME);
+            state_request(context_get()->gameMode == MODE_LAN ? STATE_LAN_MENU : STATE_GAME);
         } else if (menu->selected == 2) {
-            request_state(STATE_MAIN_MENU);
+            state_request(STATE_MAIN_MENU);
         }
         break;
     default:
@@ -139,7 +137,7 @@ void end_handle_input() {
     EndMenuState *menu = menu_record();
     while (SDL_PollEvent(&ctx->event)) {
         if (ctx->event.type == SDL_QUIT) {
-            request_state(STATE_QUIT);
+            state_request(STATE_QUIT);
             return;
         }
         if (ctx->event.type == SDL_KEYDOWN && ctx->event.key.repeat == 0) handle_key(menu, ctx->event.key.keysym.sym);
@@ -163,13 +161,7 @@ void end_render_menu() {
     const int h = ctx->windowHeight;
     const Texture *first = menu->itemTextures[0];
     if (menu->selected >= 1 && first) {
-        const int arrowWidth = static_cast<int>(w * 0.05);
-        const int half = (w - first->width) / 2;
-        const int arrowY = static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.7));
-        const SDL_Rect arrowSize = {0, 0, arrowWidth, first->height};
-        texture_render(&to_right_menu_arrow, static_cast<int>(half - arrowWidth * 1.5), arrowY, nullptr, &arrowSize);
-        texture_render(&to_left_menu_arrow, static_cast<int>(half + first->width + arrowWidth * 0.5), arrowY, nullptr,
-                       &arrowSize);
+        graphics_draw_selection_pair(first, static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.7)));
     }
     render_centred(menu->itemTextures[0], w, static_cast<int>(h * 0.7));
     render_centred(menu->itemTextures[1], w, static_cast<int>(h * 0.8));

@@ -73,8 +73,6 @@ LanMenuState *lobby() {
     return static_cast<LanMenuState *>(machine->stateObject);
 }
 
-void request_state(int32_t state) { context_state_machine()->nextState = state; }
-
 size_t name_length() { return strnlen(netInfo.username, USERNAME_LENGTH); }
 
 int ctrl_held(Uint16 mod) { return (mod & KMOD_CTRL) != 0; }
@@ -129,16 +127,6 @@ void draw_temp_on_column(const char *text, double xFraction, double yFraction, U
     texture_destroy(&gTemp);
 }
 
-// The arrows beside an item of width rw, placed by a reference texture so they
-// keep their columns from row to row.
-void draw_selection_pair(const Texture *reference, int y) {
-    const int d = arrow_size();
-    const SDL_Rect size = {0, 0, d, reference->height};
-    const int half = (context_get()->windowWidth - reference->width) / 2;
-    texture_render(&to_right_menu_arrow, static_cast<int>(half - d * 1.5), y, nullptr, &size);
-    texture_render(&to_left_menu_arrow, static_cast<int>(half + reference->width + d * 0.5), y, nullptr, &size);
-}
-
 int32_t wrap(int32_t value, int32_t count) { return (value % count + count) % count; }
 
 void clear_room_id() { std::memset(netInfo.roomId, 0, sizeof netInfo.roomId); }
@@ -170,7 +158,7 @@ void input_while_starting(LanMenuState *menu) {
     Context *ctx = context_get();
     SDL_PumpEvents();
     if (SDL_PeepEvents(&ctx->event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) {
-        request_state(STATE_QUIT);
+        state_request(STATE_QUIT);
         return;
     }
     int escape = 0;
@@ -218,7 +206,7 @@ void menu_key(LanMenuState *menu, const SDL_Keysym &key) {
             netInfo.isHost = 0;
         }
         break;
-    case SDLK_ESCAPE: request_state(STATE_MAIN_MENU); break;
+    case SDLK_ESCAPE: state_request(STATE_MAIN_MENU); break;
     default: break;
     }
 }
@@ -379,7 +367,7 @@ void render_menu_screen(const LanMenuState *menu) {
     draw_centred(&lan_join, 0.5, alpha);
     draw_centred(&lan_create, 0.6, alpha);
     const int32_t row = menu_array[wrap(menu->selected, MENU_ITEMS)];
-    draw_selection_pair(&lan_name, static_cast<int>(height() * row * 0.1));
+    graphics_draw_selection_pair(&lan_name, static_cast<int>(height() * row * 0.1));
 }
 
 void render_room_line() {
@@ -395,7 +383,7 @@ void render_previews() {
 
 void render_host_screen(const LanMenuState *menu) {
     const float row = menu_array_host[wrap(menu->hostSelected, HOST_ITEMS)];
-    draw_selection_pair(&lan_start_game, static_cast<int>(height() * static_cast<double>(row) * 0.1));
+    graphics_draw_selection_pair(&lan_start_game, static_cast<int>(height() * static_cast<double>(row) * 0.1));
     render_room_line();
     draw_on_column(&lan_host, 0.25, 0.3);
     draw_on_column(&lan_joined, 0.75, 0.3);
@@ -476,7 +464,7 @@ void lan_handle_input() {
     while (SDL_PollEvent(&ctx->event)) {
         const SDL_Event &event = ctx->event;
         if (event.type == SDL_QUIT) {
-            request_state(STATE_QUIT);
+            state_request(STATE_QUIT);
             return;
         }
         if (screen == LAN_SCREEN_MENU && event.type == SDL_TEXTINPUT) {

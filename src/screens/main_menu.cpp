@@ -18,8 +18,6 @@ constexpr const char *title_lines[2] = {"Kanvel", "Boxing"};
 
 MainMenuState *menu_record() { return static_cast<MainMenuState *>(context_state_machine()->stateObject); }
 
-void request_state(int32_t state) { context_state_machine()->nextState = state; }
-
 void load_title(Texture *texture, const char *text, SDL_Color color) {
     texture_load_from_rendered_text(text, texture, gFontBigger, color);
     if (!texture->texture) std::puts("Unable to render title texture!");
@@ -40,21 +38,21 @@ void choose(int32_t selected) {
     switch (selected) {
     case 1:
         ctx->gameMode = MODE_CPU;
-        request_state(STATE_GAME);
+        state_request(STATE_GAME);
         break;
     case 2:
         ctx->gameMode = MODE_LOCAL;
-        request_state(STATE_GAME);
+        state_request(STATE_GAME);
         break;
     case 3:
         ctx->gameMode = MODE_LAN;
-        request_state(STATE_LAN_MENU);
+        state_request(STATE_LAN_MENU);
         break;
     case 4:
-        request_state(STATE_OPTIONS);
+        state_request(STATE_OPTIONS);
         break;
     case 5:
-        request_state(STATE_QUIT);
+        state_request(STATE_QUIT);
         break;
     default:
         break;
@@ -117,7 +115,7 @@ void main_menu_handle_input() {
     MainMenuState *menu = menu_record();
     while (SDL_PollEvent(&ctx->event)) {
         if (ctx->event.type == SDL_QUIT) {
-            request_state(STATE_QUIT);
+            state_request(STATE_QUIT);
             return;
         }
         if (ctx->event.type == SDL_KEYDOWN && ctx->event.key.repeat == 0) handle_key(menu, ctx->event.key.keysym.sym);
@@ -151,14 +149,7 @@ void main_menu_render() {
     }
 
     // The arrows frame item 1's width whichever item is selected.
-    const int firstWidth = menu->items[0].width;
-    const int arrowWidth = static_cast<int>(0.05 * w);
-    const SDL_Rect arrowSize = {0, 0, arrowWidth, menu->items[0].height};
-    const int arrowY = static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.4));
-    const int half = (w - firstWidth) / 2;
-    texture_render(&to_right_menu_arrow, static_cast<int>(half - 1.5 * arrowWidth), arrowY, nullptr, &arrowSize);
-    texture_render(&to_left_menu_arrow, static_cast<int>(firstWidth + half + 0.5 * arrowWidth), arrowY, nullptr,
-                   &arrowSize);
+    graphics_draw_selection_pair(&menu->items[0], static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.4)));
 
     for (int i = 0; i < MAIN_MENU_ITEMS; ++i) {
         const Texture *item = &menu->items[i];

@@ -31,8 +31,6 @@ constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
 
 OptionsMenuState *menu_record() { return static_cast<OptionsMenuState *>(context_state_machine()->stateObject); }
 
-void request_state(int32_t state) { context_state_machine()->nextState = state; }
-
 // Remakes one row's text, releasing the texture it replaces.
 void remake(Texture *texture, const char *text, TTF_Font *font, const char *failure) {
     texture_destroy(texture);
@@ -97,7 +95,7 @@ void handle_key(OptionsMenuState *menu, SDL_Keycode key) {
         menu->selected = menu->selected <= 1 ? OPTIONS_ROWS : menu->selected - 1;
         break;
     case SDLK_ESCAPE:
-        request_state(STATE_MAIN_MENU);
+        state_request(STATE_MAIN_MENU);
         break;
     case SDLK_RETURN:
         apply(menu->selected);
@@ -139,7 +137,7 @@ void options_handle_input() {
     OptionsMenuState *menu = menu_record();
     while (SDL_PollEvent(&ctx->event)) {
         if (ctx->event.type == SDL_QUIT) {
-            request_state(STATE_QUIT);
+            state_request(STATE_QUIT);
             return;
         }
         if (ctx->event.type == SDL_KEYDOWN && ctx->event.key.repeat == 0) handle_key(menu, ctx->event.key.keysym.sym);
@@ -164,14 +162,7 @@ void options_render() {
     if (fighter2) fighter_render(fighter2, 0, 0);
 
     // Every row is framed at the difficulty text's width, the widest of them.
-    const int arrowWidth = static_cast<int>(w * 0.05);
-    const int rowWidth = option3.width;
-    const int half = (w - rowWidth) / 2;
-    const int arrowY = static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3));
-    const SDL_Rect arrowSize = {0, 0, arrowWidth, option3.height};
-    texture_render(&to_right_menu_arrow, static_cast<int>(half - arrowWidth * 1.5), arrowY, nullptr, &arrowSize);
-    texture_render(&to_left_menu_arrow, static_cast<int>(half + rowWidth + arrowWidth * 0.5), arrowY, nullptr,
-                   &arrowSize);
+    graphics_draw_selection_pair(&option3, static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3)));
     SDL_RenderPresent(gRenderer);
 }
 
