@@ -228,9 +228,15 @@ expect_sent "the host with a guest" "$E2E_TMP/host_guest.jsonl" "a@$GROUP"
 expect_sent "the guest in a room" "$E2E_TMP/guest_room.jsonl" "b@$IP_A"
 
 # The peer's own address is heard: the guest's leave frees the seat, and its next join takes it again.
+# The real guest is held still meanwhile: its join, once a second, would otherwise take the seat back
+# before a screenshot under load could see it free.
 no_guest_name() { [ "$(e2e_count "$1" "${NAME_BAND_GUEST[@]}" $DARK)" -eq 0 ]; }
+kill -STOP "$(e2e_pid guest1)"
 send "$NS_B" "$IP_B" "$IP_A" i "$ROOM" guestB
-e2e_wait_shot 3 "$HOST_WID" "$E2E_TMP/host_left.png" no_guest_name || e2e_fail "a leave from the guest's address did not free the seat"
+seat_freed=1
+e2e_wait_shot 3 "$HOST_WID" "$E2E_TMP/host_left.png" no_guest_name || seat_freed=0
+kill -CONT "$(e2e_pid guest1)"
+[ "$seat_freed" = 1 ] || e2e_fail "a leave from the guest's address did not free the seat"
 e2e_wait_shot 4 "$HOST_WID" "$E2E_TMP/host_rejoined.png" guest_shown_at_host || e2e_fail "the guest's next join did not take the seat again"
 
 # ---------------------------------------------------------------- the host's fight and the guest's fight
