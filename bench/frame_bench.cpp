@@ -58,8 +58,18 @@ struct Pose {
 };
 
 constexpr Pose poses[] = {
-    {0, 0, 3, 0}, {2, 0, 3, 0}, {3, 0, 2, 0}, {4, 1, 3, 0}, {3, 1, 0, 3}, {0, 0, 1, 0},
-    {1, 1, 2, 0}, {5, 0, 0, 5}, {6, 1, 3, 2}, {0, 1, 2, 7}, {2, 1, 1, 0}, {3, 0, 3, 4},
+    {0, 0, 3, 0},
+    {2, 0, 3, 0},
+    {3, 0, 2, 0},
+    {4, 1, 3, 0},
+    {3, 1, 0, 3},
+    {0, 0, 1, 0},
+    {1, 1, 2, 0},
+    {5, 0, 0, 5},
+    {6, 1, 3, 2},
+    {0, 1, 2, 7},
+    {2, 1, 1, 0},
+    {3, 0, 3, 4},
 };
 constexpr int POSE_COUNT = static_cast<int>(sizeof poses / sizeof poses[0]);
 
@@ -93,8 +103,8 @@ struct Screen {
 
 int bench_frames = DEFAULT_FRAMES;
 int bench_rounds = DEFAULT_ROUNDS;
-int bench_only = -1;  // index into configs, -1 for all
-int bench_finish = 1;  // 0: leave GL frames unfinished, as a bare present does on the offscreen driver
+int bench_only = -1;                 // index into configs, -1 for all
+int bench_finish = 1;                // 0: leave GL frames unfinished, as a bare present does on the offscreen driver
 const char *bench_screen = nullptr;  // only the screens whose name holds this text, with the empty frame
 
 // Mesa's GL on the offscreen driver draws into a buffer that nobody shows, and
@@ -133,8 +143,7 @@ void loop_frame(void (*render)()) {
 
 void empty_frame() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }
+    while (SDL_PollEvent(&event)) {}
     SDL_RenderClear(gRenderer);
     SDL_RenderPresent(gRenderer);
     finish_frame();
@@ -162,7 +171,8 @@ void pose_bout(int frame) {
         boxer->punchFrames = 0;
         boxer->score = frame / SCORE_EVERY_FRAMES + i * 7;
     }
-    game->endTime = static_cast<int32_t>(std::time(nullptr)) + FIGHT_SECONDS - (frame / FRAMES_PER_SECOND) % FIGHT_SECONDS;
+    game->endTime =
+        static_cast<int32_t>(std::time(nullptr)) + FIGHT_SECONDS - (frame / FRAMES_PER_SECOND) % FIGHT_SECONDS;
 }
 
 void hear_rooms() {
@@ -204,7 +214,8 @@ Cost time_frames(Screen &screen, int firstFrame, int frames) {
 void measure(std::vector<Screen *> all) {
     std::vector<Screen *> screens;
     for (Screen *screen : all) {
-        bool wanted = !bench_screen || std::strstr(screen->name, bench_screen) || std::strcmp(screen->name, "empty") == 0;
+        bool wanted =
+            !bench_screen || std::strstr(screen->name, bench_screen) || std::strcmp(screen->name, "empty") == 0;
         if (wanted) screens.push_back(screen);
     }
     for (Screen *screen : screens) {
@@ -285,16 +296,20 @@ int run_config(const Config &config, Result *result) {
 
     context_get()->gameMode = MODE_LOCAL;
     enter(STATE_GAME);
-    Screen bout{"bout", [](int frame) {
+    Screen bout{"bout",
+                [](int frame) {
                     pose_bout(frame);
                     loop_frame(nullptr);
                 },
-                {}, {}};
-    Screen boutReference{"bout, plain drawing", [](int frame) {
+                {},
+                {}};
+    Screen boutReference{"bout, plain drawing",
+                         [](int frame) {
                              pose_bout(frame);
                              loop_frame(reference_frame);
                          },
-                         {}, {}};
+                         {},
+                         {}};
     measure({&boutReference, &bout});
     result->bout = bout.cost;
     result->boutReference = boutReference.cost;
@@ -313,11 +328,13 @@ int run_config(const Config &config, Result *result) {
     lobby->screen = LAN_SCREEN_ROOMS;
     lobby->roomRow = 1;
     hear_rooms();
-    Screen rooms{"lobby, four rooms", [](int) {
+    Screen rooms{"lobby, four rooms",
+                 [](int) {
                      keep_rooms_alive();
                      loop_frame(nullptr);
                  },
-                 {}, {}};
+                 {},
+                 {}};
     measure({&rooms});
     result->lobby = rooms.cost;
 
@@ -348,15 +365,18 @@ void print_result(const Result &r) {
 }
 
 void usage() {
-    std::printf("usage: frame_bench [--frames N] [--rounds N] [--only K] [--screen TEXT] [--no-finish]\n"
-                "  times every screen in rounds of N frames (default %d) and keeps the median of\n"
-                "  the rounds (default %d); --only K runs the K-th configuration alone (1 to %d:\n"
-                "  default renderer 800x640, 1920x1080, software renderer 800x640, 1920x1080).\n"
-                "  --screen TEXT times only the screens whose name holds TEXT (for profiling).\n"
-                "  --no-finish leaves GL frames unfinished: Mesa then skips most of the drawing\n"
-                "  on the offscreen driver, and the figures mean little.\n"
-                "  Run it from the repository root in a network namespace.\n",
-                DEFAULT_FRAMES, DEFAULT_ROUNDS, CONFIG_COUNT);
+    std::printf(
+        "usage: frame_bench [--frames N] [--rounds N] [--only K] [--screen TEXT] [--no-finish]\n"
+        "  times every screen in rounds of N frames (default %d) and keeps the median of\n"
+        "  the rounds (default %d); --only K runs the K-th configuration alone (1 to %d:\n"
+        "  default renderer 800x640, 1920x1080, software renderer 800x640, 1920x1080).\n"
+        "  --screen TEXT times only the screens whose name holds TEXT (for profiling).\n"
+        "  --no-finish leaves GL frames unfinished: Mesa then skips most of the drawing\n"
+        "  on the offscreen driver, and the figures mean little.\n"
+        "  Run it from the repository root in a network namespace.\n",
+        DEFAULT_FRAMES,
+        DEFAULT_ROUNDS,
+        CONFIG_COUNT);
 }
 
 int parse_args(int argc, char *argv[]) {
@@ -388,7 +408,9 @@ int main(int argc, char *argv[]) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::printf("frame_bench: %d rounds of %d frames per screen, median round; video driver %s; GL frames %s\n",
-                bench_rounds, bench_frames, std::getenv("SDL_VIDEODRIVER"),
+                bench_rounds,
+                bench_frames,
+                std::getenv("SDL_VIDEODRIVER"),
                 bench_finish ? "finished (glFinish) every frame" : "left unfinished");
     std::vector<Result> results;
     int failed = 0;

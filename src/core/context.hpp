@@ -21,18 +21,18 @@ struct Context {
     uint8_t gameMode;        // MODE_CPU, MODE_LOCAL or MODE_LAN
     uint16_t fighter1Color;  // palette indices
     uint16_t fighter2Color;
-    int32_t windowWidth;     // pixels, as the window reports it
+    int32_t windowWidth;  // pixels, as the window reports it
     int32_t windowHeight;
-    int32_t fontSize;        // points of the normal font
-    int32_t unitWidth;       // pixels per grid unit, at least 1
+    int32_t fontSize;   // points of the normal font
+    int32_t unitWidth;  // pixels per grid unit, at least 1
     int32_t unitHeight;
-    int32_t frameCount;      // frames completed since the main loop began
-    int32_t difficulty;      // 1 easy, 2 hard
-    int32_t fightTime;       // seconds
-    SDL_Rect ring;           // window pixels
-    Timer *capTimer;         // owned
+    int32_t frameCount;          // frames completed since the main loop began
+    int32_t difficulty;          // 1 easy, 2 hard
+    int32_t fightTime;           // seconds
+    SDL_Rect ring;               // window pixels
+    Timer *capTimer;             // owned
     StateMachine *stateMachine;  // owned
-    NetInfo *netInfo;        // not owned
+    NetInfo *netInfo;            // not owned
     SDL_Event event;
 };
 

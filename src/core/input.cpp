@@ -56,10 +56,10 @@ constexpr int PENDING_EVENTS_MAX = 256;
 struct Pad {
     SDL_GameController *controller;  // owned; null when the slot is free
     SDL_JoystickID id;
-    int removed;                     // unplugged, closed at the end of the frame
+    int removed;  // unplugged, closed at the end of the frame
     char name[64];
-    uint8_t active[CONTROL_COUNT];   // as last read
-    SDL_Keycode held[CONTROL_COUNT]; // key each control holds down, 0 none
+    uint8_t active[CONTROL_COUNT];    // as last read
+    SDL_Keycode held[CONTROL_COUNT];  // key each control holds down, 0 none
     int layout;
 };
 
@@ -253,9 +253,7 @@ void remove_pad(SDL_JoystickID id) {
 
 void close_removed_pads() {
     for (Pad &pad : pads) {
-        if (pad.controller && !pad.removed && !SDL_GameControllerGetAttached(pad.controller)) {
-            remove_pad(pad.id);
-        }
+        if (pad.controller && !pad.removed && !SDL_GameControllerGetAttached(pad.controller)) { remove_pad(pad.id); }
         if (pad.controller && pad.removed) {
             SDL_GameControllerClose(pad.controller);
             pad = Pad{};

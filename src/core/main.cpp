@@ -25,9 +25,7 @@ namespace {
 constexpr int DEFAULT_WIDTH = 800;
 constexpr int DEFAULT_HEIGHT = 640;
 
-int open_audio() {
-    return Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048);
-}
+int open_audio() { return Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048); }
 
 // A machine with no sound device still plays: the mixer runs on SDL's silent
 // driver, so every sound "plays" into nothing and the game goes on.
@@ -57,8 +55,12 @@ bool init() {
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    gWindow = SDL_CreateWindow("Kanvel Boxing", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen_width,
-                               screen_height, SDL_WINDOW_SHOWN);
+    gWindow = SDL_CreateWindow("Kanvel Boxing",
+                               SDL_WINDOWPOS_UNDEFINED,
+                               SDL_WINDOWPOS_UNDEFINED,
+                               screen_width,
+                               screen_height,
+                               SDL_WINDOW_SHOWN);
     if (!gWindow) {
         std::printf("Window could not be created! SDL ERROR: %s\n", SDL_GetError());
         return false;

@@ -17,9 +17,9 @@ using StateFunction = void (*)();
 
 struct StateMachine {
     int32_t currentState;
-    int32_t nextState;      // STATE_NONE: no change requested
+    int32_t nextState;  // STATE_NONE: no change requested
     int32_t previousState;
-    void *stateObject;      // the current screen's record, owned
+    void *stateObject;  // the current screen's record, owned
     StateFunction handleInput;
     StateFunction update;
     StateFunction render;

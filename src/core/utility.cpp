@@ -8,7 +8,9 @@ int check_collision_on_y_axis(SDL_Rect a, SDL_Rect b) { return a.y + a.h > b.y &
 
 int check_collision_on_x_axis(SDL_Rect a, SDL_Rect b) { return a.x + a.w > b.x && a.x < b.x + b.w; }
 
-int check_collision(SDL_Rect a, SDL_Rect b) { return check_collision_on_y_axis(a, b) && check_collision_on_x_axis(a, b); }
+int check_collision(SDL_Rect a, SDL_Rect b) {
+    return check_collision_on_y_axis(a, b) && check_collision_on_x_axis(a, b);
+}
 
 char *seconds_to_time(int seconds, char *buffer, size_t size) {
     if (seconds < 0) seconds = 0;

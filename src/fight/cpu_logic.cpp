@@ -27,7 +27,15 @@ struct MoveStep {
     int32_t x, y;
 };
 constexpr MoveStep move_steps[] = {
-    {0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1},
+    {0, 0},
+    {0, -1},
+    {0, 1},
+    {-1, 0},
+    {1, 0},
+    {-1, -1},
+    {1, -1},
+    {-1, 1},
+    {1, 1},
 };
 constexpr int32_t MOVE_STATES = static_cast<int32_t>(sizeof move_steps / sizeof move_steps[0]);
 
@@ -101,20 +109,19 @@ void decide_tactic(CpuLogic *cpu, int32_t distance, int32_t now) {
 
 void decide_move(CpuLogic *cpu, const Fighter *own, const Fighter *player, int inLine, int32_t now) {
     switch (cpu->tactic) {
-        case CPU_TACTIC_WANDER:
-            cpu->moveState = 1 + draw(8);
-            cpu->nextMoveAt = now + 400 + draw(400);
-            break;
-        case CPU_TACTIC_BACK_OFF:
-            cpu->nextMoveAt = now + 400 + draw(400);
-            cpu->moveState = back_off_direction(own);
-            break;
-        case CPU_TACTIC_CLOSE_IN:
-            cpu->moveState = close_in_direction(own, player, inLine);
-            cpu->nextMoveAt = now + 100 + draw(400);
-            break;
-        default:
-            break;
+    case CPU_TACTIC_WANDER:
+        cpu->moveState = 1 + draw(8);
+        cpu->nextMoveAt = now + 400 + draw(400);
+        break;
+    case CPU_TACTIC_BACK_OFF:
+        cpu->nextMoveAt = now + 400 + draw(400);
+        cpu->moveState = back_off_direction(own);
+        break;
+    case CPU_TACTIC_CLOSE_IN:
+        cpu->moveState = close_in_direction(own, player, inLine);
+        cpu->nextMoveAt = now + 100 + draw(400);
+        break;
+    default: break;
     }
 }
 

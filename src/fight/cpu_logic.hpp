@@ -13,10 +13,10 @@ inline constexpr int32_t CPU_TACTIC_HOLD = 4;
 struct CpuLogic {
     int32_t nextTacticAt;  // ticks
     int32_t tactic;
-    int32_t nextMoveAt;    // ticks
-    int32_t moveState;     // 0 stand, 1 to 8 the eight directions
+    int32_t nextMoveAt;  // ticks
+    int32_t moveState;   // 0 stand, 1 to 8 the eight directions
     int32_t punchRequested;
-    int32_t nextPunchAt;   // ticks
+    int32_t nextPunchAt;  // ticks
 };
 
 // Clears the record.

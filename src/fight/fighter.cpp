@@ -44,9 +44,9 @@ int32_t unit_h() { return context_get()->unitHeight; }
 // Left column of the fist rectangles before the per-rectangle offset.
 int32_t fist_base_column(const Fighter *fighter) {
     switch (fighter->punchStage) {
-        case 2: return fighter->side == 0 ? 19 : 9;
-        case 3: return fighter->side == 0 ? 28 : 0;
-        default: return fighter->side == 0 ? 9 : 19;
+    case 2: return fighter->side == 0 ? 19 : 9;
+    case 3: return fighter->side == 0 ? 28 : 0;
+    default: return fighter->side == 0 ? 9 : 19;
     }
 }
 
@@ -207,18 +207,20 @@ void fighter_draw_arm(Fighter *fighter, int arm, int32_t cellWidth, int32_t cell
     // The lower arm is the upper one mirrored top to bottom, so its fist sits at the box's bottom.
     int32_t firstRow = arm == 0 ? 0 : LAST_GRID_ROW;
     int32_t step = arm == 0 ? 1 : -1;
-    draw_band(fighter, arm_sprite(fighter, arm), ARM_ROWS, firstRow, step, cell_width(cellWidth),
-              cell_height(cellHeight));
+    draw_band(
+        fighter, arm_sprite(fighter, arm), ARM_ROWS, firstRow, step, cell_width(cellWidth), cell_height(cellHeight));
 }
 
 void fighter_draw_head(Fighter *fighter, int32_t cellWidth, int32_t cellHeight) {
-    draw_band(fighter, head_sprite(fighter), HEAD_ROWS, HEAD_FIRST_ROW, 1, cell_width(cellWidth),
-              cell_height(cellHeight));
+    draw_band(
+        fighter, head_sprite(fighter), HEAD_ROWS, HEAD_FIRST_ROW, 1, cell_width(cellWidth), cell_height(cellHeight));
 }
 
 SDL_Rect fighter_get_nose_rect(const Fighter *fighter) {
     int32_t left = fighter->side == 0 ? NOSE_LEFT_SIDE_0 : NOSE_LEFT_SIDE_1;
-    return SDL_Rect{fighter->x + left * unit_w(), fighter->y + NOSE_TOP_ROW * unit_h(), NOSE_UNITS_W * unit_w(),
+    return SDL_Rect{fighter->x + left * unit_w(),
+                    fighter->y + NOSE_TOP_ROW * unit_h(),
+                    NOSE_UNITS_W * unit_w(),
                     NOSE_UNITS_H * unit_h()};
 }
 
@@ -226,8 +228,10 @@ void fighter_get_punch_rect(const Fighter *fighter, SDL_Rect *rects, int count) 
     int32_t base = fist_base_column(fighter);
     int32_t top = fighter->punchArm == 0 ? FIST_TOP_UPPER_ARM : FIST_TOP_LOWER_ARM;
     for (int k = 0; k < count && k < FIST_RECTS; ++k) {
-        rects[k] = SDL_Rect{fighter->x + (base + k) * unit_w(), fighter->y + (top - k) * unit_h(),
-                            (FIST_FIRST_UNITS_W - 2 * k) * unit_w(), (FIST_FIRST_UNITS_H + 2 * k) * unit_h()};
+        rects[k] = SDL_Rect{fighter->x + (base + k) * unit_w(),
+                            fighter->y + (top - k) * unit_h(),
+                            (FIST_FIRST_UNITS_W - 2 * k) * unit_w(),
+                            (FIST_FIRST_UNITS_H + 2 * k) * unit_h()};
     }
 }
 
@@ -236,8 +240,8 @@ int32_t fighter_get_collision_x(const Fighter *fighter) {
 }
 
 SDL_Rect fighter_get_body_rect(const Fighter *fighter) {
-    return SDL_Rect{fighter_get_collision_x(fighter), fighter->y, FIGHTER_BODY_UNITS * unit_w(),
-                    FIGHTER_UNITS_H * unit_h()};
+    return SDL_Rect{
+        fighter_get_collision_x(fighter), fighter->y, FIGHTER_BODY_UNITS * unit_w(), FIGHTER_UNITS_H * unit_h()};
 }
 
 void fighter_set_x(Fighter *fighter, int32_t dx) { fighter->x += dx; }

@@ -31,13 +31,13 @@ extern const int32_t head_normal_left[HEAD_ROWS][SPRITE_COLUMNS];
 extern const int32_t head_back[HEAD_ROWS][SPRITE_COLUMNS];
 
 struct Fighter {
-    int32_t width;        // pixels: 38 units
-    int32_t height;       // pixels: 32 units
-    int32_t x;            // left edge of the box, window pixels
+    int32_t width;   // pixels: 38 units
+    int32_t height;  // pixels: 32 units
+    int32_t x;       // left edge of the box, window pixels
     int32_t y;
-    int32_t speedX;       // walking step per frame, pixels
+    int32_t speedX;  // walking step per frame, pixels
     int32_t speedY;
-    int32_t velX;         // walking velocity, pixels per frame
+    int32_t velX;  // walking velocity, pixels per frame
     int32_t velY;
     int32_t knockVelX;
     int32_t knockVelY;
@@ -49,10 +49,10 @@ struct Fighter {
     int32_t side;         // 0 faces right (sprites mirrored), 1 faces left
     int32_t knockFrames;  // frames of knock-back left
     int32_t score;
-    int32_t punchFrames;  // frame counter of the current punch
+    int32_t punchFrames;     // frame counter of the current punch
     const SDL_Color *color;  // palette entry, not owned
-    int32_t flexArm;      // 0 upper, 1 lower, 2 both, 3 none
-    Texture *cellTexture; // not owned
+    int32_t flexArm;         // 0 upper, 1 lower, 2 both, 3 none
+    Texture *cellTexture;    // not owned
 };
 
 // The preview boxers that the options screen, the lobby and the end screen own while shown.

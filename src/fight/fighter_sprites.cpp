@@ -18,14 +18,13 @@ consteval int32_t cell(const PictureRow &row, int column) {
 }  // namespace
 
 // Expands one picture row into its 38 cells at compile time.
-#define SPRITE_ROW(r)                                                                                           \
-    {                                                                                                           \
-        cell(r, 0), cell(r, 1), cell(r, 2), cell(r, 3), cell(r, 4), cell(r, 5), cell(r, 6), cell(r, 7),         \
-            cell(r, 8), cell(r, 9), cell(r, 10), cell(r, 11), cell(r, 12), cell(r, 13), cell(r, 14),            \
-            cell(r, 15), cell(r, 16), cell(r, 17), cell(r, 18), cell(r, 19), cell(r, 20), cell(r, 21),          \
-            cell(r, 22), cell(r, 23), cell(r, 24), cell(r, 25), cell(r, 26), cell(r, 27), cell(r, 28),          \
-            cell(r, 29), cell(r, 30), cell(r, 31), cell(r, 32), cell(r, 33), cell(r, 34), cell(r, 35),          \
-            cell(r, 36), cell(r, 37)                                                                            \
+#define SPRITE_ROW(r)                                                                                               \
+    {                                                                                                               \
+        cell(r, 0), cell(r, 1), cell(r, 2), cell(r, 3), cell(r, 4), cell(r, 5), cell(r, 6), cell(r, 7), cell(r, 8), \
+            cell(r, 9), cell(r, 10), cell(r, 11), cell(r, 12), cell(r, 13), cell(r, 14), cell(r, 15), cell(r, 16),  \
+            cell(r, 17), cell(r, 18), cell(r, 19), cell(r, 20), cell(r, 21), cell(r, 22), cell(r, 23), cell(r, 24), \
+            cell(r, 25), cell(r, 26), cell(r, 27), cell(r, 28), cell(r, 29), cell(r, 30), cell(r, 31), cell(r, 32), \
+            cell(r, 33), cell(r, 34), cell(r, 35), cell(r, 36), cell(r, 37)                                         \
     }
 
 // An arm at rest.

@@ -112,24 +112,21 @@ void move_pause_item(Game *game, int32_t delta) {
 
 void pause_menu_action(Game *game, Context *ctx) {
     switch (game->pauseItem) {
-        case PAUSE_ITEM_SOUND:
-            ctx->soundOn = ctx->soundOn ? 0 : 1;
-            break;
-        case PAUSE_ITEM_RESTART:
-            // Both machines would have to agree on a restart; the LAN fight has no such message.
-            if (is_lan(ctx)) break;
-            game_unload();
-            game_load(game);
-            break;
-        case PAUSE_ITEM_QUIT:
-            // Sent three times since datagrams may be lost and nothing answers them.
-            if (is_lan(ctx)) {
-                for (int i = 0; i < LEAVE_MESSAGES; ++i) messages_leave_game();
-            }
-            state_request(STATE_MAIN_MENU);
-            break;
-        default:
-            break;
+    case PAUSE_ITEM_SOUND: ctx->soundOn = ctx->soundOn ? 0 : 1; break;
+    case PAUSE_ITEM_RESTART:
+        // Both machines would have to agree on a restart; the LAN fight has no such message.
+        if (is_lan(ctx)) break;
+        game_unload();
+        game_load(game);
+        break;
+    case PAUSE_ITEM_QUIT:
+        // Sent three times since datagrams may be lost and nothing answers them.
+        if (is_lan(ctx)) {
+            for (int i = 0; i < LEAVE_MESSAGES; ++i) messages_leave_game();
+        }
+        state_request(STATE_MAIN_MENU);
+        break;
+    default: break;
     }
 }
 
@@ -139,26 +136,21 @@ void handle_key(Game *game, Context *ctx, SDL_Keycode key, bool down) {
     }
     if (!down) return;
     switch (key) {
-        case SDLK_UP:
-            if (game->pauseState != 0) move_pause_item(game, -1);
-            break;
-        case SDLK_DOWN:
-            if (game->pauseState != 0) move_pause_item(game, 1);
-            break;
-        case SDLK_SPACE:
-            start_punch(local_fighter(game, ctx));
-            break;
-        case SDLK_TAB:
-            if (ctx->gameMode == MODE_LOCAL) start_punch(game->boxer2);
-            break;
-        case SDLK_ESCAPE:
-            toggle_pause(game);
-            break;
-        case SDLK_RETURN:
-            if (game->pauseState != 0) pause_menu_action(game, ctx);
-            break;
-        default:
-            break;
+    case SDLK_UP:
+        if (game->pauseState != 0) move_pause_item(game, -1);
+        break;
+    case SDLK_DOWN:
+        if (game->pauseState != 0) move_pause_item(game, 1);
+        break;
+    case SDLK_SPACE: start_punch(local_fighter(game, ctx)); break;
+    case SDLK_TAB:
+        if (ctx->gameMode == MODE_LOCAL) start_punch(game->boxer2);
+        break;
+    case SDLK_ESCAPE: toggle_pause(game); break;
+    case SDLK_RETURN:
+        if (game->pauseState != 0) pause_menu_action(game, ctx);
+        break;
+    default: break;
     }
 }
 
@@ -270,7 +262,7 @@ struct RingShade {
     SDL_Renderer *renderer;  // not owned; null until a frame was read
     SDL_Rect ring;
     SDL_Color color;
-    int known;               // 0 when the renderer could not read its frame back
+    int known;  // 0 when the renderer could not read its frame back
 };
 
 RingShade ring_shade;
@@ -290,8 +282,10 @@ void learn_ring_shade(const Context *ctx) {
     ring_shade.renderer = gRenderer;
     ring_shade.ring = ctx->ring;
     ring_shade.known = SDL_RenderReadPixels(gRenderer, &corner, SDL_PIXELFORMAT_RGBA8888, &pixel, sizeof pixel) == 0;
-    ring_shade.color = SDL_Color{static_cast<Uint8>(pixel >> 24), static_cast<Uint8>(pixel >> 16),
-                                 static_cast<Uint8>(pixel >> 8), static_cast<Uint8>(pixel)};
+    ring_shade.color = SDL_Color{static_cast<Uint8>(pixel >> 24),
+                                 static_cast<Uint8>(pixel >> 16),
+                                 static_cast<Uint8>(pixel >> 8),
+                                 static_cast<Uint8>(pixel)};
 }
 
 // The frame's ground: the background over the whole window and the
@@ -530,12 +524,15 @@ void game_render_pause_menu() {
     // A second translucent layer all but hides the fighters behind the menu.
     fill_ring();
 
-    const Texture *title = text_texture(TEXT_PAUSE_TITLE, "Game Paused", gFontBigger, text_color_dark,
+    const Texture *title = text_texture(TEXT_PAUSE_TITLE,
+                                        "Game Paused",
+                                        gFontBigger,
+                                        text_color_dark,
                                         "Unable to load texture from text (Pause title)!");
     if (title) draw_centred_text(title, 0.2);
     const char *soundText = ctx->soundOn ? "Sound: On" : "Sound: Off";
-    const Texture *sound = text_texture(TEXT_PAUSE_SOUND, soundText, gFont, text_color_dark,
-                                        "Unable to load texture from text (pause sound)!");
+    const Texture *sound = text_texture(
+        TEXT_PAUSE_SOUND, soundText, gFont, text_color_dark, "Unable to load texture from text (pause sound)!");
     if (sound) draw_centred_text(sound, 0.4);
     const Texture *restart = text_texture(TEXT_PAUSE_RESTART, "Restart", gFont, text_color_dark, nullptr);
     if (restart) {
@@ -569,7 +566,10 @@ void game_render_pause_menu() {
 
 void game_render_disconnecting() {
     fill_ring();
-    const Texture *notice = text_texture(TEXT_DISCONNECTING, "Disconnecting", gFont, text_color_red,
+    const Texture *notice = text_texture(TEXT_DISCONNECTING,
+                                         "Disconnecting",
+                                         gFont,
+                                         text_color_red,
                                          "Unable to load texture from text (peer disconnected)!");
     if (notice) draw_centred_text(notice, 0.5);
 }

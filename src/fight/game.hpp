@@ -9,17 +9,17 @@
 inline constexpr int32_t WINNING_SCORE = 99;
 
 struct Game {
-    int32_t pauseItem;    // 1 sound line, 2 "Restart", 3 "Quit"
-    int32_t running;      // 0 once the bout has ended
-    int32_t pauseState;   // 0 running, 1 paused by this player, 2 by the other
-    int32_t distance;     // units between the body boxes (MODE_CPU only)
-    int32_t remaining;    // seconds left
-    int32_t endScreenAt;  // wall-clock second after which the end screen comes
-    int32_t endTime;      // wall-clock second at which the countdown reaches 0
-    Fighter *boxer1;      // owned
-    Fighter *boxer2;      // owned
-    CpuLogic *cpu;        // owned, MODE_CPU only
-    uint32_t pressesSeen; // one bit per walking key whose key-down this bout has seen
+    int32_t pauseItem;     // 1 sound line, 2 "Restart", 3 "Quit"
+    int32_t running;       // 0 once the bout has ended
+    int32_t pauseState;    // 0 running, 1 paused by this player, 2 by the other
+    int32_t distance;      // units between the body boxes (MODE_CPU only)
+    int32_t remaining;     // seconds left
+    int32_t endScreenAt;   // wall-clock second after which the end screen comes
+    int32_t endTime;       // wall-clock second at which the countdown reaches 0
+    Fighter *boxer1;       // owned
+    Fighter *boxer2;       // owned
+    CpuLogic *cpu;         // owned, MODE_CPU only
+    uint32_t pressesSeen;  // one bit per walking key whose key-down this bout has seen
 };
 
 // Fills a Game record for a new bout (also used to restart).

@@ -83,9 +83,7 @@ void graphics_unload() {
 
 const SDL_Color *graphics_get_color(uint16_t index) { return index == 1 ? &player1_color : &player2_color; }
 
-void graphics_set_draw_color(SDL_Color color) {
-    SDL_SetRenderDrawColor(gRenderer, color.r, color.g, color.b, color.a);
-}
+void graphics_set_draw_color(SDL_Color color) { SDL_SetRenderDrawColor(gRenderer, color.r, color.g, color.b, color.a); }
 
 void graphics_fill_window(SDL_Color color) {
     SDL_RenderClear(gRenderer);

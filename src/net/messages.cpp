@@ -100,9 +100,7 @@ int encode_body(char letter, char *buffer) {
     case MSG_STARTING_GAME_ACK:
     case MSG_KICK_GAME:
     case MSG_CANCEL_GAME:
-    case MSG_LEAVE_GAME:
-        encode_short(buffer);
-        return 1;
+    case MSG_LEAVE_GAME: encode_short(buffer); return 1;
     case MSG_STARTING_GAME:
         add_text(buffer, netInfo.roomId);
         add_space(buffer);
@@ -127,8 +125,7 @@ int encode_body(char letter, char *buffer) {
     case MSG_KEY_PRESS: {
         const Game *game = shown_fight();
         if (!game) return 0;
-        const int32_t values[] = {game->boxer2->velX, game->boxer2->velY, game->boxer2->punchStage,
-                                  game->pauseState};
+        const int32_t values[] = {game->boxer2->velX, game->boxer2->velY, game->boxer2->punchStage, game->pauseState};
         add_text(buffer, netInfo.roomId);
         add_space(buffer);
         concat_int_to_buffer(static_cast<int>(netInfo.sentMsgNumber), buffer);
@@ -138,8 +135,7 @@ int encode_body(char letter, char *buffer) {
         }
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

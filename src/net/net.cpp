@@ -157,8 +157,12 @@ int net_send_udp_abstract(char kind, const void *data, int length) {
         std::printf("Error in sending data - %d\n", EINVAL);
         return 0;
     }
-    ssize_t sent = sendto(socket_in_out, data, static_cast<size_t>(length), 0,
-                          reinterpret_cast<const sockaddr *>(destination), sizeof *destination);
+    ssize_t sent = sendto(socket_in_out,
+                          data,
+                          static_cast<size_t>(length),
+                          0,
+                          reinterpret_cast<const sockaddr *>(destination),
+                          sizeof *destination);
     if (sent != length) {
         std::printf("Error in sending data - %d\n", errno);
         return 0;

@@ -16,16 +16,16 @@ inline constexpr int ROOM_ID_SIZE = 9;
 inline constexpr int IP_TEXT_SIZE = 16;
 
 struct NetInfo {
-    uint8_t guestJoined;        // 1 once a guest has joined the room this player hosts
-    uint8_t isHost;             // 1 while this player hosts a room
-    char ipVersion;             // 'a': IPv4, the only family used
-    int32_t fightTime;          // seconds, as announced by the joined room's host
-    uint16_t fighter1Color;     // palette indices in a LAN fight
+    uint8_t guestJoined;     // 1 once a guest has joined the room this player hosts
+    uint8_t isHost;          // 1 while this player hosts a room
+    char ipVersion;          // 'a': IPv4, the only family used
+    int32_t fightTime;       // seconds, as announced by the joined room's host
+    uint16_t fighter1Color;  // palette indices in a LAN fight
     uint16_t fighter2Color;
-    uint16_t port;              // host order
-    uint32_t receivedMsgNumber; // highest message number accepted from the peer
-    uint32_t sentMsgNumber;     // datagrams sent since the last reset
-    uint32_t heartbeat;         // SDL ticks at the peer's last sign of life
+    uint16_t port;               // host order
+    uint32_t receivedMsgNumber;  // highest message number accepted from the peer
+    uint32_t sentMsgNumber;      // datagrams sent since the last reset
+    uint32_t heartbeat;          // SDL ticks at the peer's last sign of life
     char username[USERNAME_SIZE];
     char peerUsername[USERNAME_SIZE];
     char peerIp[IP_TEXT_SIZE];
@@ -37,8 +37,8 @@ extern NetInfo netInfo;
 extern int socket_in_out;
 extern sockaddr_in communicationAddr;  // DEST_GROUP
 extern sockaddr_in bindAddr;
-extern sockaddr_in fromAddr;           // sender of the last datagram received; DEST_LAST_SENDER
-extern sockaddr_in toAddr;             // DEST_PEER
+extern sockaddr_in fromAddr;  // sender of the last datagram received; DEST_LAST_SENDER
+extern sockaddr_in toAddr;    // DEST_PEER
 extern socklen_t len;
 
 // Opens, configures and binds the socket (mode 2 joins the multicast group,

@@ -16,7 +16,7 @@ struct Peer {
     uint16_t fighter1Color;
     uint16_t fighter2Color;
     int32_t fightTime;
-    uint32_t heartbeat;              // SDL ticks when last heard; 0 in a new record
+    uint32_t heartbeat;  // SDL ticks when last heard; 0 in a new record
 };
 
 extern ListNode *creatorList;

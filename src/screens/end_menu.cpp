@@ -74,12 +74,8 @@ void move_selection(EndMenuState *menu, int32_t selected) {
 
 void handle_key(EndMenuState *menu, SDL_Keycode key) {
     switch (key) {
-    case SDLK_DOWN:
-        move_selection(menu, menu->selected >= END_ITEMS ? 1 : menu->selected + 1);
-        break;
-    case SDLK_UP:
-        move_selection(menu, menu->selected <= 1 ? END_ITEMS : menu->selected - 1);
-        break;
+    case SDLK_DOWN: move_selection(menu, menu->selected >= END_ITEMS ? 1 : menu->selected + 1); break;
+    case SDLK_UP: move_selection(menu, menu->selected <= 1 ? END_ITEMS : menu->selected - 1); break;
     case SDLK_RETURN:
         if (menu->selected == 1) {
             state_request(context_get()->gameMode == MODE_LAN ? STATE_LAN_MENU : STATE_GAME);
@@ -87,8 +83,7 @@ void handle_key(EndMenuState *menu, SDL_Keycode key) {
             state_request(STATE_MAIN_MENU);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -105,8 +100,8 @@ void end_load(EndMenuState *menu) {
     load_score(menu);
     load_fighters(menu);
     menu->selected = 1;
-    std::snprintf(menu->itemTexts[0], sizeof menu->itemTexts[0], "%s",
-                  ctx->gameMode == MODE_LAN ? "LAN Games" : "Restart Game");
+    std::snprintf(
+        menu->itemTexts[0], sizeof menu->itemTexts[0], "%s", ctx->gameMode == MODE_LAN ? "LAN Games" : "Restart Game");
     std::snprintf(menu->itemTexts[1], sizeof menu->itemTexts[1], "%s", "Main Menu");
     for (int i = 0; i < END_ITEMS; ++i) {
         menu->itemTextures[i] = static_cast<Texture *>(std::calloc(1, sizeof(Texture)));

@@ -113,7 +113,9 @@ void draw_centred(const Texture *texture, double yFraction, Uint8 alpha = FULL_A
 
 // Centred on a column at xFraction of the width.
 void draw_on_column(const Texture *texture, double xFraction, double yFraction, Uint8 alpha = FULL_ALPHA) {
-    draw(texture, static_cast<int>(width() * xFraction - texture->width * 0.5), static_cast<int>(height() * yFraction),
+    draw(texture,
+         static_cast<int>(width() * xFraction - texture->width * 0.5),
+         static_cast<int>(height() * yFraction),
          alpha);
 }
 
@@ -552,8 +554,16 @@ void lan_unload() {
     fighter_free(&fighter2);
     context_calc_units();
     context_calc_ring();
-    Texture *textures[] = {&lan_title, &lan_join,   &lan_create, &lan_created, &lan_start_game,
-                           &lan_kick,  &lan_host,   &lan_joined, &lan_time,    &lan_name};
+    Texture *textures[] = {&lan_title,
+                           &lan_join,
+                           &lan_create,
+                           &lan_created,
+                           &lan_start_game,
+                           &lan_kick,
+                           &lan_host,
+                           &lan_joined,
+                           &lan_time,
+                           &lan_name};
     for (Texture *texture : textures) texture_destroy(texture);
 }
 

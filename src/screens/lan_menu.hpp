@@ -19,15 +19,15 @@ inline constexpr int USERNAME_LENGTH = 10;
 inline constexpr uint32_t LAN_START_TIMEOUT = 5000;  // the host gives up a start the guest never answers
 
 struct LanMenuState {
-    int32_t selected;       // LAN_SCREEN_MENU: 0 name field, 1 "Join", 2 "Create"
-    int32_t roomRow;        // LAN_SCREEN_ROOMS: 1 to 4, 0 none
-    int32_t hostSelected;   // LAN_SCREEN_HOST: 0 colours, 1 time, 2 "Start Game", 3 "Kick"
-    int32_t roomOffset;     // index of the first room shown
-    int32_t screen;         // LAN_SCREEN_*
-    uint32_t lastSendTicks; // ticks of the last periodic send
-    uint8_t starting;       // 1 while the host waits for the start acknowledgement
+    int32_t selected;        // LAN_SCREEN_MENU: 0 name field, 1 "Join", 2 "Create"
+    int32_t roomRow;         // LAN_SCREEN_ROOMS: 1 to 4, 0 none
+    int32_t hostSelected;    // LAN_SCREEN_HOST: 0 colours, 1 time, 2 "Start Game", 3 "Kick"
+    int32_t roomOffset;      // index of the first room shown
+    int32_t screen;          // LAN_SCREEN_*
+    uint32_t lastSendTicks;  // ticks of the last periodic send
+    uint8_t starting;        // 1 while the host waits for the start acknowledgement
     char selectedRoomId[ROOM_ID_SIZE];
-    uint32_t startingSince; // ticks when starting was set
+    uint32_t startingSince;  // ticks when starting was set
 };
 
 // The lobby's texts, made on entry and destroyed on exit; lan_time and lan_name

@@ -48,30 +48,18 @@ void choose(int32_t selected) {
         ctx->gameMode = MODE_LAN;
         state_request(STATE_LAN_MENU);
         break;
-    case 4:
-        state_request(STATE_OPTIONS);
-        break;
-    case 5:
-        state_request(STATE_QUIT);
-        break;
-    default:
-        break;
+    case 4: state_request(STATE_OPTIONS); break;
+    case 5: state_request(STATE_QUIT); break;
+    default: break;
     }
 }
 
 void handle_key(MainMenuState *menu, SDL_Keycode key) {
     switch (key) {
-    case SDLK_DOWN:
-        move_selection(menu, menu->selected == MAIN_MENU_ITEMS ? 1 : menu->selected + 1);
-        break;
-    case SDLK_UP:
-        move_selection(menu, menu->selected == 1 ? MAIN_MENU_ITEMS : menu->selected - 1);
-        break;
-    case SDLK_RETURN:
-        choose(menu->selected);
-        break;
-    default:
-        break;
+    case SDLK_DOWN: move_selection(menu, menu->selected == MAIN_MENU_ITEMS ? 1 : menu->selected + 1); break;
+    case SDLK_UP: move_selection(menu, menu->selected == 1 ? MAIN_MENU_ITEMS : menu->selected - 1); break;
+    case SDLK_RETURN: choose(menu->selected); break;
+    default: break;
     }
 }
 
@@ -139,13 +127,13 @@ void main_menu_render() {
     const double shadowY[2] = {0.105 * h, 0.205 * h};
     for (int line = 0; line < 2; ++line) {
         const Texture *shadow = &menu->titles[line];
-        texture_render(shadow, static_cast<int>(shadowX - 0.5 * shadow->width), static_cast<int>(shadowY[line]),
-                       nullptr, nullptr);
+        texture_render(
+            shadow, static_cast<int>(shadowX - 0.5 * shadow->width), static_cast<int>(shadowY[line]), nullptr, nullptr);
     }
     for (int line = 0; line < 2; ++line) {
         const Texture *title = &menu->titles[line + 2];
-        texture_render(title, static_cast<int>(lineX - 0.5 * title->width), static_cast<int>(lineY[line]), nullptr,
-                       nullptr);
+        texture_render(
+            title, static_cast<int>(lineX - 0.5 * title->width), static_cast<int>(lineY[line]), nullptr, nullptr);
     }
 
     // The arrows frame item 1's width whichever item is selected.
@@ -156,8 +144,11 @@ void main_menu_render() {
         texture_render(item, (w - item->width) / 2, static_cast<int>(h * ((i + 4) * 0.1)), nullptr, nullptr);
     }
 
-    texture_render(&menu->version, static_cast<int>(0.02 * h), static_cast<int>(0.98 * h - menu->version.height),
-                   nullptr, nullptr);
+    texture_render(&menu->version,
+                   static_cast<int>(0.02 * h),
+                   static_cast<int>(0.98 * h - menu->version.height),
+                   nullptr,
+                   nullptr);
     SDL_RenderPresent(gRenderer);
 }
 

@@ -81,27 +81,17 @@ void apply(int32_t selected) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
 void handle_key(OptionsMenuState *menu, SDL_Keycode key) {
     switch (key) {
-    case SDLK_DOWN:
-        menu->selected = menu->selected >= OPTIONS_ROWS ? 1 : menu->selected + 1;
-        break;
-    case SDLK_UP:
-        menu->selected = menu->selected <= 1 ? OPTIONS_ROWS : menu->selected - 1;
-        break;
-    case SDLK_ESCAPE:
-        state_request(STATE_MAIN_MENU);
-        break;
-    case SDLK_RETURN:
-        apply(menu->selected);
-        break;
-    default:
-        break;
+    case SDLK_DOWN: menu->selected = menu->selected >= OPTIONS_ROWS ? 1 : menu->selected + 1; break;
+    case SDLK_UP: menu->selected = menu->selected <= 1 ? OPTIONS_ROWS : menu->selected - 1; break;
+    case SDLK_ESCAPE: state_request(STATE_MAIN_MENU); break;
+    case SDLK_RETURN: apply(menu->selected); break;
+    default: break;
     }
 }
 

@@ -7,13 +7,12 @@
 #include <cstring>
 
 // stderr, not stdout: the fuzz runs close stdout to keep the game's own lines out of the way.
-#define FUZZ_CHECK(condition, what)                                                            \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "invariant broken at %s:%d: %s (%s)\n", __FILE__, __LINE__, \
-                         what, #condition);                                                    \
-            std::abort();                                                                      \
-        }                                                                                      \
+#define FUZZ_CHECK(condition, what)                                                                             \
+    do {                                                                                                        \
+        if (!(condition)) {                                                                                     \
+            std::fprintf(stderr, "invariant broken at %s:%d: %s (%s)\n", __FILE__, __LINE__, what, #condition); \
+            std::abort();                                                                                       \
+        }                                                                                                       \
     } while (0)
 
 // 1 when a zero byte stands within the first `size` bytes of a fixed text field.

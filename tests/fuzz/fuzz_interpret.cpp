@@ -35,9 +35,9 @@ enum Situation {
 };
 
 constexpr uint8_t SITUATION_BITS = 0x07;
-constexpr uint8_t STRANGER_SENDS = 0x08;   // the sender is not the peer
-constexpr uint8_t STARTING_FLAG = 0x10;    // lobby: the host waits for the start acknowledgement
-constexpr int PAUSE_SHIFT = 5;             // fight: this side's pauseState, bits 5 and 6
+constexpr uint8_t STRANGER_SENDS = 0x08;  // the sender is not the peer
+constexpr uint8_t STARTING_FLAG = 0x10;   // lobby: the host waits for the start acknowledgement
+constexpr int PAUSE_SHIFT = 5;            // fight: this side's pauseState, bits 5 and 6
 constexpr uint8_t PAUSE_BITS = 0x03;
 constexpr uint8_t SENDERS_TAKE_TURNS = 0x80;  // the sender changes with every datagram
 
@@ -55,7 +55,7 @@ constexpr int32_t FIGHT_TIME = 120;
 // The grid of an 800 x 640 window.
 constexpr int32_t UNIT_W = 4;
 constexpr int32_t UNIT_H = 5;
-constexpr SDL_Rect RING = {132, 80, RING_UNITS_W * UNIT_W, RING_UNITS_H * UNIT_H};
+constexpr SDL_Rect RING = {132, 80, RING_UNITS_W *UNIT_W, RING_UNITS_H *UNIT_H};
 
 constexpr int32_t MAX_SIDE = 1;
 constexpr int32_t MAX_ARM = 1;
@@ -135,23 +135,23 @@ int set_up_lobby(Scene *scene, uint8_t flags) {
     scene->machine.stateObject = scene->menu;
     list_known_room();
     switch (scene->situation) {
-        case BROWSING_ROOMS: scene->menu->screen = LAN_SCREEN_ROOMS; break;
-        case HOST_WITHOUT_GUEST:
-            scene->menu->screen = LAN_SCREEN_HOST;
-            netInfo.isHost = 1;
-            join_room(0);
-            break;
-        case HOST_WITH_GUEST:
-            scene->menu->screen = LAN_SCREEN_HOST;
-            netInfo.isHost = 1;
-            netInfo.guestJoined = 1;
-            join_room(1);
-            scene->menu->starting = (flags & STARTING_FLAG) ? 1 : 0;
-            break;
-        default:
-            scene->menu->screen = LAN_SCREEN_GUEST;
-            join_room(1);
-            break;
+    case BROWSING_ROOMS: scene->menu->screen = LAN_SCREEN_ROOMS; break;
+    case HOST_WITHOUT_GUEST:
+        scene->menu->screen = LAN_SCREEN_HOST;
+        netInfo.isHost = 1;
+        join_room(0);
+        break;
+    case HOST_WITH_GUEST:
+        scene->menu->screen = LAN_SCREEN_HOST;
+        netInfo.isHost = 1;
+        netInfo.guestJoined = 1;
+        join_room(1);
+        scene->menu->starting = (flags & STARTING_FLAG) ? 1 : 0;
+        break;
+    default:
+        scene->menu->screen = LAN_SCREEN_GUEST;
+        join_room(1);
+        break;
     }
     return 1;
 }
@@ -305,8 +305,9 @@ void check_stranger_changed_nothing(const Scene *scene, const Snapshot *before) 
         FUZZ_CHECK(std::memcmp(scene->menu, &before->menu, sizeof before->menu) == 0, "a stranger changed the lobby");
     }
     if (scene->game) {
-        FUZZ_CHECK(scene->game->pauseState == before->game.pauseState && scene->game->remaining == before->game.remaining,
-                   "a stranger changed the fight");
+        FUZZ_CHECK(
+            scene->game->pauseState == before->game.pauseState && scene->game->remaining == before->game.remaining,
+            "a stranger changed the fight");
         FUZZ_CHECK(std::memcmp(scene->game->boxer1, &before->boxer1, sizeof before->boxer1) == 0,
                    "a stranger moved fighter 1");
         FUZZ_CHECK(std::memcmp(scene->game->boxer2, &before->boxer2, sizeof before->boxer2) == 0,

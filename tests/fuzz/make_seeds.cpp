@@ -29,8 +29,8 @@ constexpr uint8_t STARTING_FLAG = 0x10;
 constexpr int PAUSE_SHIFT = 5;
 constexpr uint8_t SENDERS_TAKE_TURNS = 0x80;
 
-constexpr const char *SITUATION_NAMES[] = {"rooms", "host_alone", "host_guest", "guest_room", "host_fight",
-                                           "guest_fight"};
+constexpr const char *SITUATION_NAMES[] = {
+    "rooms", "host_alone", "host_guest", "guest_room", "host_fight", "guest_fight"};
 constexpr char LETTERS[] = "abcdefghi";
 
 std::string corpusRoot;
@@ -110,7 +110,9 @@ std::string encode(char letter) {
 }
 
 // What the other side of each situation sends.
-int sent_by_host(uint8_t situation) { return situation == BROWSING_ROOMS || situation == GUEST_IN_ROOM || situation == GUEST_FIGHT; }
+int sent_by_host(uint8_t situation) {
+    return situation == BROWSING_ROOMS || situation == GUEST_IN_ROOM || situation == GUEST_FIGHT;
+}
 
 void write_well_formed() {
     for (uint8_t situation = BROWSING_ROOMS; situation <= GUEST_FIGHT; ++situation) {
@@ -140,23 +142,26 @@ std::string game_state_numbered(uint32_t number) {
 void write_sequences() {
     const std::string zero(1, '\0');
     // Numbers 10, 12, 11: the last one is old and must be dropped.
-    write_interpret("guest_fight-e-out_of_order", GUEST_FIGHT,
+    write_interpret("guest_fight-e-out_of_order",
+                    GUEST_FIGHT,
                     game_state_numbered(10) + zero + game_state_numbered(12) + zero + game_state_numbered(11));
     speak_as_guest();
     const std::string join = encode(MSG_JOINED_GAME);
     const std::string leave = encode(MSG_LEAVE_GAME);
     // A stranger takes the free seat first; the real guest then changes nothing.
-    write_interpret("host_alone-b-stranger_then_peer", HOST_WITHOUT_GUEST | STRANGER_SENDS | SENDERS_TAKE_TURNS,
+    write_interpret("host_alone-b-stranger_then_peer",
+                    HOST_WITHOUT_GUEST | STRANGER_SENDS | SENDERS_TAKE_TURNS,
                     join + zero + join);
     write_interpret("host_guest-i-then_b", HOST_WITH_GUEST, leave + zero + join + zero + join);
-    write_interpret("host_fight-f-paused_then_leave", HOST_FIGHT | (2 << PAUSE_SHIFT),
-                    encode(MSG_KEY_PRESS) + zero + leave);
+    write_interpret(
+        "host_fight-f-paused_then_leave", HOST_FIGHT | (2 << PAUSE_SHIFT), encode(MSG_KEY_PRESS) + zero + leave);
     speak_as_host();
     const std::string create = encode(MSG_GAME_CREATE);
     const std::string cancel = encode(MSG_CANCEL_GAME);
     write_interpret("rooms-a-a-h", BROWSING_ROOMS | STRANGER_SENDS, create + zero + create + zero + cancel);
-    write_interpret("guest_room-a-c-c", GUEST_IN_ROOM, create + zero + encode(MSG_STARTING_GAME) + zero +
-                                                           encode(MSG_STARTING_GAME));
+    write_interpret("guest_room-a-c-c",
+                    GUEST_IN_ROOM,
+                    create + zero + encode(MSG_STARTING_GAME) + zero + encode(MSG_STARTING_GAME));
     // The host has not taken the join yet, so it announces no guest name.
     netInfo.peerUsername[0] = '\0';
     write_interpret("guest_room-a-no_guest_name", GUEST_IN_ROOM, encode(MSG_GAME_CREATE));
@@ -182,12 +187,16 @@ constexpr Malformed MALFORMED[] = {
     {"negative_length", BROWSING_ROOMS, "a8 AB12cdEF -5 rocky 0  3 120 1 1 1 2"},
     {"length_501", GUEST_IN_ROOM, "a8 AB12cdEF 501 rocky"},
     {"length_past_end", GUEST_IN_ROOM, "a8 AB12cdEF 5 rocky 0  3 120 1 1 40 2"},
-    {"long_names", GUEST_IN_ROOM, "a8 AB12cdEF 30 rockyrockyrockyrockyrockyrocky 25 champchampchampchampchamp 2 90 1 2 1 1"},
-    {"huge_positions", GUEST_FIGHT,
+    {"long_names",
+     GUEST_IN_ROOM,
+     "a8 AB12cdEF 30 rockyrockyrockyrockyrockyrocky 25 champchampchampchampchamp 2 90 1 2 1 1"},
+    {"huge_positions",
+     GUEST_FIGHT,
      "e8 AB12cdEF 2 50 9 999999999 9 999999999 9 999999999 9 999999999 9 999999999 9 999999999 9 999999999 "
      "9 999999999 9 999999999 9 -99999999 9 -99999999 9 -99999999 9 -99999999 9 -99999999 9 -99999999 "
      "9 -99999999 9 -99999999 9 -99999999 9 999999999 1 7"},
-    {"eleven_digit_numbers", GUEST_FIGHT,
+    {"eleven_digit_numbers",
+     GUEST_FIGHT,
      "e8 AB12cdEF 10 4294967295 11 -2147483648 11 99999999999 1 1 1 6 1 1 1 3 1 7 1 3 3 100"},
     {"number_zero_then_max", GUEST_FIGHT, "e8 AB12cdEF 1 0 1 5"},
     {"blank_numbers", GUEST_FIGHT, "e8 AB12cdEF 3  +5 3 -10 3 +20"},
@@ -209,9 +218,11 @@ void write_malformed() {
 
 void write_tokens() {
     speak_as_host();
-    for (const char *letter = LETTERS; *letter; ++letter) write_file("tokens", std::string("host-") + *letter, encode(*letter));
+    for (const char *letter = LETTERS; *letter; ++letter)
+        write_file("tokens", std::string("host-") + *letter, encode(*letter));
     speak_as_guest();
-    for (const char *letter = "bdfi"; *letter; ++letter) write_file("tokens", std::string("guest-") + *letter, encode(*letter));
+    for (const char *letter = "bdfi"; *letter; ++letter)
+        write_file("tokens", std::string("guest-") + *letter, encode(*letter));
     // The writer's side: fields cut at line breaks, '#' marking a number.
     write_file("tokens", "fields-names", "big joe\n\nchamp\n#120\n#-19\n#2147483647\n#-2147483648");
     write_file("tokens", "fields-too_long", std::string(140, 'x') + "\n" + std::string(20, 'y') + "\nz\n#1");

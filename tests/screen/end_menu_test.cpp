@@ -34,8 +34,6 @@ EndMenuState *menu() { return static_cast<EndMenuState *>(context_state_machine(
 
 bool same_rgb(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-
-
 // The pixels of one band of a fighter's box, relative to the box, as 1 where the
 // fighter's colour is drawn.
 std::vector<uint8_t> band(const std::vector<uint32_t> &frame, const Fighter *fighter, int top, int height) {
@@ -73,10 +71,10 @@ void expect_arrows_on(const std::vector<uint32_t> &frame, int item) {
     const int leftX = half + first.width + ARROW_W / 2;
     for (int i = 0; i < 2; ++i) {
         const int line = ITEM_Y[i];
-        SDL_Rect before = fixture_drawn_in(frame, SDL_Rect{0, line - ARROW_MARGIN * 2, rightX + ARROW_W,
-                                                   first.height + ARROW_MARGIN * 4});
-        SDL_Rect after = fixture_drawn_in(frame, SDL_Rect{leftX, line - ARROW_MARGIN * 2, W - leftX,
-                                                  first.height + ARROW_MARGIN * 4});
+        SDL_Rect before = fixture_drawn_in(
+            frame, SDL_Rect{0, line - ARROW_MARGIN * 2, rightX + ARROW_W, first.height + ARROW_MARGIN * 4});
+        SDL_Rect after = fixture_drawn_in(
+            frame, SDL_Rect{leftX, line - ARROW_MARGIN * 2, W - leftX, first.height + ARROW_MARGIN * 4});
         if (i + 1 != item) {
             EXPECT_EQ(before.w, 0) << "stray arrow on item " << i + 1;
             EXPECT_EQ(after.w, 0) << "stray arrow on item " << i + 1;
@@ -99,8 +97,11 @@ void expect_arrows_on(const std::vector<uint32_t> &frame, int item) {
 }
 
 void expect_items(const std::vector<uint32_t> &frame, const char *first, int selected) {
-    EXPECT_EQ(fixture_text_mismatches(frame, first, gFont, selected == 1 ? text_color_red : text_color_dark, -1, ITEM_Y[0]), 0);
-    EXPECT_EQ(fixture_text_mismatches(frame, "Main Menu", gFont, selected == 2 ? text_color_red : text_color_dark, -1, ITEM_Y[1]),
+    EXPECT_EQ(
+        fixture_text_mismatches(frame, first, gFont, selected == 1 ? text_color_red : text_color_dark, -1, ITEM_Y[0]),
+        0);
+    EXPECT_EQ(fixture_text_mismatches(
+                  frame, "Main Menu", gFont, selected == 2 ? text_color_red : text_color_dark, -1, ITEM_Y[1]),
               0);
 }
 

@@ -156,7 +156,8 @@ TEST_F(FighterDrawing, EveryCellComesFromItsSpriteMirroredForSideZero) {
                 int32_t want = row < ARM_ROWS        ? c.upper[row][c0]
                                : row < ARM_ROWS + 10 ? head[row - ARM_ROWS][c0]
                                                      : c.lower[FIGHTER_UNITS_H - 1 - row][c0];
-                SDL_Color got = fixture_pixel(frame, fighter.x + column * ctx->unitWidth + ctx->unitWidth / 2,
+                SDL_Color got = fixture_pixel(frame,
+                                              fighter.x + column * ctx->unitWidth + ctx->unitWidth / 2,
                                               fighter.y + row * ctx->unitHeight + ctx->unitHeight / 2);
                 SDL_Color expected = want ? player1_color : game_bg_color;
                 if (!same_rgb(got, expected)) {
@@ -217,7 +218,10 @@ TEST_F(FightScreen, LayoutAtTheStartOfABout) {
 
     const int H = 640;
     TextMask clock = text_mask("02:00", gFont);
-    EXPECT_TRUE(text_at(frame, clock, static_cast<int>((800 - clock.w) * 0.5), static_cast<int>((H - clock.h) * 0.05),
+    EXPECT_TRUE(text_at(frame,
+                        clock,
+                        static_cast<int>((800 - clock.w) * 0.5),
+                        static_cast<int>((H - clock.h) * 0.05),
                         game_text_color));
     TextMask zero = text_mask("0", gFont);
     int y = static_cast<int>((H - zero.h) * 0.05);
@@ -234,14 +238,17 @@ TEST_F(FightScreen, ThreeDigitScoresAndAClockPastZero) {
     Frame frame = fixture_read_frame();
     EXPECT_LT(game()->remaining, 0);
     TextMask clock = text_mask("00:00", gFont);
-    EXPECT_TRUE(text_at(frame, clock, static_cast<int>((800 - clock.w) * 0.5),
-                        static_cast<int>((640 - clock.h) * 0.05), game_text_color));
+    EXPECT_TRUE(text_at(frame,
+                        clock,
+                        static_cast<int>((800 - clock.w) * 0.5),
+                        static_cast<int>((640 - clock.h) * 0.05),
+                        game_text_color));
     TextMask hundred = text_mask("100", gFont);
-    EXPECT_TRUE(text_at(frame, hundred, centred_x(0.25, hundred.w), static_cast<int>((640 - hundred.h) * 0.05),
-                        game_text_color));
+    EXPECT_TRUE(text_at(
+        frame, hundred, centred_x(0.25, hundred.w), static_cast<int>((640 - hundred.h) * 0.05), game_text_color));
     TextMask seven = text_mask("7", gFont);
-    EXPECT_TRUE(text_at(frame, seven, centred_x(0.75, seven.w), static_cast<int>((640 - seven.h) * 0.05),
-                        game_text_color));
+    EXPECT_TRUE(
+        text_at(frame, seven, centred_x(0.75, seven.w), static_cast<int>((640 - seven.h) * 0.05), game_text_color));
 }
 
 TEST_F(FightScreen, PauseMenuLinesAndArrows) {
@@ -266,7 +273,10 @@ TEST_F(FightScreen, PauseMenuLinesAndArrows) {
     SDL_Color twice = fixture_pixel(frame, 150, 470);
     EXPECT_TRUE(near_rgb(twice, ring_twice(), 1)) << rgb(twice) << " vs " << rgb(ring_twice());
 
-    struct Case { int32_t item; int rowY; };
+    struct Case {
+        int32_t item;
+        int rowY;
+    };
     const Case cases[] = {{2, 320}, {3, 384}};
     for (const Case &c : cases) {
         fixture_push_key(SDLK_DOWN);
@@ -331,6 +341,9 @@ TEST_F(FightScreen, ASilentLanPeerShowsDisconnectingOverEverything) {
     // The pause menu has all but vanished under the third layer, the clock has not.
     EXPECT_EQ(fixture_find_color(frame, text_color_dark, context_get()->ring).w, 0);
     TextMask clock = text_mask("02:00", gFont);
-    EXPECT_TRUE(text_at(frame, clock, static_cast<int>((800 - clock.w) * 0.5),
-                        static_cast<int>((640 - clock.h) * 0.05), game_text_color));
+    EXPECT_TRUE(text_at(frame,
+                        clock,
+                        static_cast<int>((800 - clock.w) * 0.5),
+                        static_cast<int>((640 - clock.h) * 0.05),
+                        game_text_color));
 }

@@ -92,7 +92,12 @@ TEST_F(FightPlay, AKeyHeldFromTheMenuDoesNotWalkTheFighterBackwards) {
 }
 
 TEST_F(FightPlay, AMissSwingsAndAHitLandsWithTheirSounds) {
-    struct Case { int32_t gap; uint8_t soundOn; int32_t points; bool hit, miss; };
+    struct Case {
+        int32_t gap;
+        uint8_t soundOn;
+        int32_t points;
+        bool hit, miss;
+    };
     const Case cases[] = {
         {0, 1, 2, true, false},   // half reach: no hold, no miss sound
         {10, 1, 1, true, false},  // full reach

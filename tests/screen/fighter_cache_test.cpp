@@ -1,4 +1,5 @@
-// tests/screen/fighter_cache_test.cpp — the game's boxer and fight frame drawing against the plain drawing, pixel by pixel.
+// tests/screen/fighter_cache_test.cpp — the game's boxer and fight frame drawing against the plain drawing, pixel by
+// pixel.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -68,8 +69,13 @@ Pixels read_window() {
     }
     if (differing == 0) return ::testing::AssertionSuccess();
     char where[160];
-    std::snprintf(where, sizeof where, "%zu pixels differ; the first at (%d, %d): plain %08x, game %08x", differing,
-                  area.x + static_cast<int>(first % area.w), area.y + static_cast<int>(first / area.w), plain[first],
+    std::snprintf(where,
+                  sizeof where,
+                  "%zu pixels differ; the first at (%d, %d): plain %08x, game %08x",
+                  differing,
+                  area.x + static_cast<int>(first % area.w),
+                  area.y + static_cast<int>(first / area.w),
+                  plain[first],
                   game[first]);
     return ::testing::AssertionFailure() << where;
 }
@@ -116,8 +122,15 @@ std::vector<Pose> every_pose() {
 
 std::string pose_text(const Pose &p, uint16_t colour) {
     char text[96];
-    std::snprintf(text, sizeof text, "side %d stage %d arm %d flex %d knock %d colour %u", p.side, p.punchStage,
-                  p.punchArm, p.flexArm, p.knockFrames, static_cast<unsigned>(colour));
+    std::snprintf(text,
+                  sizeof text,
+                  "side %d stage %d arm %d flex %d knock %d colour %u",
+                  p.side,
+                  p.punchStage,
+                  p.punchArm,
+                  p.flexArm,
+                  p.knockFrames,
+                  static_cast<unsigned>(colour));
     return text;
 }
 

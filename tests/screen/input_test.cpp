@@ -1,4 +1,5 @@
-// tests/screen/input_test.cpp — gamepads driving menus and bouts through SDL's virtual joysticks, and the fullscreen toggle.
+// tests/screen/input_test.cpp — gamepads driving menus and bouts through SDL's virtual joysticks, and the fullscreen
+// toggle.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,9 +151,7 @@ class Input : public ScreenTest {
         // the pads of an unfocused window unless told otherwise.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         input_init();
-        if (startsPads()) {
-            ASSERT_EQ(input_start(), 1);
-        }
+        if (startsPads()) { ASSERT_EQ(input_start(), 1); }
     }
 
     void TearDown() override {

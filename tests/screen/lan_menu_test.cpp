@@ -81,8 +81,8 @@ size_t count_of(const std::string &text, char letter) {
 // Where the ink of a texture lies when it is drawn at (0, 0), at its size or `size`.
 SDL_Rect ink_at_origin(const Texture &texture, const SDL_Rect *size = nullptr) {
     const Context *ctx = context_get();
-    SDL_Texture *target = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET,
-                                            ctx->windowWidth, ctx->windowHeight);
+    SDL_Texture *target = SDL_CreateTexture(
+        gRenderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, ctx->windowWidth, ctx->windowHeight);
     SDL_SetRenderTarget(gRenderer, target);
     graphics_set_draw_color(bg_color_menus);
     SDL_RenderClear(gRenderer);
@@ -239,9 +239,9 @@ TEST_F(LanLobby, TypingKeepsTenBytesAndOnlyWholeCharacters) {
     };
     const Case cases[] = {
         {"abcdefgh", "\xc3\xa9\xe2\x82\xac", "abcdefgh\xc3\xa9"},  // é fits, the euro sign would not
-        {"abcdefghi", "\xc3\xa9", "abcdefghi"},                   // no half character
-        {"", "big joe", "big joe"},                              // spaces are taken
-        {"abcdefg", "\xf0\x9f\xa5\x8a", "abcdefg"},              // a 4-byte glove in 3 free bytes
+        {"abcdefghi", "\xc3\xa9", "abcdefghi"},                    // no half character
+        {"", "big joe", "big joe"},                                // spaces are taken
+        {"abcdefg", "\xf0\x9f\xa5\x8a", "abcdefg"},                // a 4-byte glove in 3 free bytes
         {"abcdef", "\xf0\x9f\xa5\x8a", "abcdef\xf0\x9f\xa5\x8a"},
     };
     for (const Case &c : cases) {
@@ -339,9 +339,19 @@ TEST_F(LanLobby, TheRoomListScrollsByOneRoomAtItsEdges) {
         int32_t row, offset;
     };
     const Step steps[] = {
-        {SDLK_DOWN, 1, 0}, {SDLK_DOWN, 2, 0}, {SDLK_DOWN, 3, 0}, {SDLK_DOWN, 4, 0}, {SDLK_DOWN, 4, 1},
-        {SDLK_DOWN, 4, 2}, {SDLK_DOWN, 4, 2}, {SDLK_UP, 3, 2},   {SDLK_UP, 2, 2},   {SDLK_UP, 1, 2},
-        {SDLK_UP, 1, 1},   {SDLK_UP, 1, 0},   {SDLK_UP, 1, 0},
+        {SDLK_DOWN, 1, 0},
+        {SDLK_DOWN, 2, 0},
+        {SDLK_DOWN, 3, 0},
+        {SDLK_DOWN, 4, 0},
+        {SDLK_DOWN, 4, 1},
+        {SDLK_DOWN, 4, 2},
+        {SDLK_DOWN, 4, 2},
+        {SDLK_UP, 3, 2},
+        {SDLK_UP, 2, 2},
+        {SDLK_UP, 1, 2},
+        {SDLK_UP, 1, 1},
+        {SDLK_UP, 1, 0},
+        {SDLK_UP, 1, 0},
     };
     int i = 0;
     for (const Step &s : steps) {

@@ -28,7 +28,6 @@ MainMenuState *menu() { return static_cast<MainMenuState *>(context_state_machin
 
 bool same_rgb(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-
 // Draws a texture alone at (x, y) on the menu green and reads the frame back.
 std::vector<uint32_t> alone(const Texture *texture, int x, int y) {
     graphics_set_draw_color(bg_color_menus);
@@ -36,8 +35,6 @@ std::vector<uint32_t> alone(const Texture *texture, int x, int y) {
     texture_render(texture, x, y, nullptr, nullptr);
     return fixture_read_frame();
 }
-
-
 
 std::vector<uint32_t> render_frame() {
     fixture_run_frames(1);
@@ -133,7 +130,8 @@ TEST_F(MainMenuScreen, DrawsItemsVersionAndArrowsWhereTheyBelong) {
     expect_arrows_on(frame, ITEM_Y[0]);
     // 0.98 x 640 is 627.2, truncated after taking the line's height off.
     const Texture &version = menu()->version;
-    EXPECT_EQ(fixture_text_mismatches(frame, "Version: 1.0", gFontSmaller, text_color_dark, 12, 627 - version.height), 0);
+    EXPECT_EQ(fixture_text_mismatches(frame, "Version: 1.0", gFontSmaller, text_color_dark, 12, 627 - version.height),
+              0);
 }
 
 TEST_F(MainMenuScreen, DrawsTheTitleOverItsShadow) {

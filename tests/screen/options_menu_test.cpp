@@ -36,8 +36,6 @@ bool inside(SDL_Rect inner, SDL_Rect outer) {
            inner.y + inner.h <= outer.y + outer.h;
 }
 
-
-
 void enter_options() {
     context_state_machine()->nextState = STATE_OPTIONS;
     state_change(context_state_machine());
@@ -147,8 +145,15 @@ TEST_F(OptionsScreen, UpAndDownWrapRoundTheFourRows) {
         SDL_Keycode key;
         int selected;
     };
-    const Step steps[] = {{SDLK_UP, 4}, {SDLK_DOWN, 1}, {SDLK_DOWN, 2}, {SDLK_DOWN, 3}, {SDLK_DOWN, 4},
-                          {SDLK_DOWN, 1}, {SDLK_UP, 4}, {SDLK_UP, 3}, {SDLK_LEFT, 3}};
+    const Step steps[] = {{SDLK_UP, 4},
+                          {SDLK_DOWN, 1},
+                          {SDLK_DOWN, 2},
+                          {SDLK_DOWN, 3},
+                          {SDLK_DOWN, 4},
+                          {SDLK_DOWN, 1},
+                          {SDLK_UP, 4},
+                          {SDLK_UP, 3},
+                          {SDLK_LEFT, 3}};
     for (const Step &step : steps) {
         fixture_push_key(step.key);
         std::vector<uint32_t> frame = render_frame();
@@ -201,8 +206,12 @@ TEST_F(OptionsScreen, ReturnCyclesTheFightTime) {
         int32_t seconds;
         const char *text;
     };
-    const Step steps[] = {{60, "Time: 01:00"}, {75, "Time: 01:15"}, {90, "Time: 01:30"},
-                          {105, "Time: 01:45"}, {120, "Time: 02:00"}, {60, "Time: 01:00"}};
+    const Step steps[] = {{60, "Time: 01:00"},
+                          {75, "Time: 01:15"},
+                          {90, "Time: 01:30"},
+                          {105, "Time: 01:45"},
+                          {120, "Time: 02:00"},
+                          {60, "Time: 01:00"}};
     for (const Step &step : steps) {
         SCOPED_TRACE(step.text);
         fixture_push_key(SDLK_RETURN);
@@ -262,11 +271,11 @@ TEST_F(OptionsScreen, EscapeGoesBackAndRestoresTheGrid) {
 
 TEST_F(OptionsScreen, SettingsOutliveTheScreen) {
     enter_options();
-    press(SDLK_RETURN);           // sound off
+    press(SDLK_RETURN);  // sound off
     press(SDLK_DOWN);
-    press(SDLK_RETURN);           // hard
+    press(SDLK_RETURN);  // hard
     press(SDLK_DOWN);
-    press(SDLK_RETURN);           // 60 s
+    press(SDLK_RETURN);  // 60 s
     press(SDLK_ESCAPE);
     fixture_run_frames(1);
     enter_options();

@@ -45,8 +45,8 @@ std::vector<uint32_t> fixture_read_frame() {
 
 SDL_Color fixture_pixel(const std::vector<uint32_t> &frame, int x, int y) {
     uint32_t p = frame[static_cast<size_t>(y) * context_get()->windowWidth + x];
-    return SDL_Color{static_cast<Uint8>(p >> 24), static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8),
-                     static_cast<Uint8>(p)};
+    return SDL_Color{
+        static_cast<Uint8>(p >> 24), static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p)};
 }
 
 void fixture_push_key_event(Uint32 type, SDL_Keycode key, int repeat, Uint16 mod) {

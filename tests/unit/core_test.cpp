@@ -13,7 +13,10 @@
 #include "core/utility.hpp"
 
 TEST(UnitGrid, FitsTheRingInEightyPercentOfTheWindow) {
-    struct Case { int w, h, unitW, unitH; SDL_Rect ring; };
+    struct Case {
+        int w, h, unitW, unitH;
+        SDL_Rect ring;
+    };
     const Case cases[] = {
         {800, 640, 4, 5, {132, 80, 536, 480}},
         {1920, 1080, 11, 9, {223, 108, 1474, 864}},
@@ -36,7 +39,10 @@ TEST(UnitGrid, FitsTheRingInEightyPercentOfTheWindow) {
 }
 
 TEST(CommandLine, ReadsWindowSizeWithDefaults) {
-    struct Case { std::vector<std::string> args; int width, height; };
+    struct Case {
+        std::vector<std::string> args;
+        int width, height;
+    };
     const Case cases[] = {
         {{}, 800, 640},
         {{"1024", "768"}, 1024, 768},
@@ -73,9 +79,18 @@ TEST(FrameBudget, GuestWindowWaitsUntilTenMillisecondsBeforeTheEnd) {
 }
 
 TEST(SecondsToTime, FormatsMinutesAndSeconds) {
-    struct Case { int seconds; const char *text; };
+    struct Case {
+        int seconds;
+        const char *text;
+    };
     const Case cases[] = {
-        {120, "02:00"}, {75, "01:15"}, {59, "00:59"}, {0, "00:00"}, {-5, "00:00"}, {6000, "100:00"}, {6061, "101:01"},
+        {120, "02:00"},
+        {75, "01:15"},
+        {59, "00:59"},
+        {0, "00:00"},
+        {-5, "00:00"},
+        {6000, "100:00"},
+        {6061, "101:01"},
     };
     for (const Case &c : cases) {
         char buffer[20];
@@ -113,11 +128,14 @@ TEST(RandomBytes, CostsTwoDrawsPerCharacter) {
 }
 
 TEST(Collision, StrictOverlapOnBothAxes) {
-    struct Case { SDL_Rect a, b; int both, onX, onY; };
+    struct Case {
+        SDL_Rect a, b;
+        int both, onX, onY;
+    };
     const Case cases[] = {
-        {{0, 0, 10, 10}, {10, 0, 10, 10}, 0, 0, 1},   // touching edges do not collide
+        {{0, 0, 10, 10}, {10, 0, 10, 10}, 0, 0, 1},  // touching edges do not collide
         {{0, 0, 10, 10}, {9, 9, 10, 10}, 1, 1, 1},
-        {{0, 0, 0, 10}, {0, 0, 10, 10}, 0, 0, 1},     // zero width collides with nothing
+        {{0, 0, 0, 10}, {0, 0, 10, 10}, 0, 0, 1},  // zero width collides with nothing
         {{0, 0, 10, 10}, {0, 10, 10, 10}, 0, 1, 0},
         {{0, 0, 10, 10}, {50, 50, 5, 5}, 0, 0, 0},
         {{-5, -5, 10, 10}, {0, 0, 1, 1}, 1, 1, 1},

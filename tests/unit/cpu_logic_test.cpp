@@ -109,7 +109,10 @@ TEST_F(CpuTest, InitClearsTheRecord) {
 }
 
 TEST_F(CpuTest, StackedFightersOnlySidestep) {
-    struct Case { int parity; int32_t move; };
+    struct Case {
+        int parity;
+        int32_t move;
+    };
     const Case cases[] = {{1, 3}, {0, 4}};
     for (const Case &c : cases) {
         cpu_logic_init(&cpu);
@@ -142,17 +145,17 @@ TEST_F(CpuTest, TacticsFollowTheDistance) {
         int32_t distance;
         int residues[3];  // wanted draw % 3 for the first three draws
         int32_t tactic;
-        int timerDraw;    // which draw sets nextTacticAt
+        int timerDraw;  // which draw sets nextTacticAt
     };
     const Case cases[] = {
-        {50, {1, ANY, ANY}, 2, 1},       // far: any of the first three
+        {50, {1, ANY, ANY}, 2, 1},  // far: any of the first three
         {40, {0, ANY, ANY}, 1, 1},
         {-5, {0, ANY, ANY}, 1, 1},       // overlapping boxes do not count as close here
         {10, {0, NON_ZERO, ANY}, 3, 2},  // close: two chances in three to close in
         {14, {1, NON_ZERO, ANY}, 3, 2},
-        {0, {1, 0, 2}, 4, 3},            // close but not chosen: back off, close in or hold
-        {10, {2, ANY, ANY}, 3, 1},       // already closing in: no more draws
-        {15, {1, 2, ANY}, 4, 2},         // within 39 units
+        {0, {1, 0, 2}, 4, 3},       // close but not chosen: back off, close in or hold
+        {10, {2, ANY, ANY}, 3, 1},  // already closing in: no more draws
+        {15, {1, 2, ANY}, 4, 2},    // within 39 units
         {30, {0, 1, ANY}, 3, 2},
         {39, {0, 0, ANY}, 2, 2},
     };
@@ -205,14 +208,23 @@ TEST_F(CpuTest, BackingOffWalksAwayAndAlongTheEdges) {
         int32_t move;
     };
     const Case cases[] = {
-        {1, MIDDLE, 0, 0, 8},      {1, MIDDLE, 1, 0, 6},      {1, MIDDLE, 2, 0, 4},
-        {1, TOP_EDGE, 2, 1, 4},    // facing left: edges change nothing
-        {0, MIDDLE, 0, 0, 7},      {0, MIDDLE, 1, 0, 5},      {0, MIDDLE, 2, 0, 3},
-        {0, LEFT_EDGE, 0, 0, 2},   {0, LEFT_EDGE, 1, 0, 1},   {0, LEFT_EDGE, 2, 0, 3},
-        {0, BOTTOM_EDGE, 0, 0, 3}, {0, BOTTOM_EDGE, 1, 0, 5},
-        {0, TOP_EDGE, 0, 0, 7},    {0, TOP_EDGE, 1, 0, 3},
-        {0, TOP_EDGE, 2, 0, 1},    {0, TOP_EDGE, 2, 1, 2},
-        {0, TOP_LEFT, 1, 0, 3},    // the top edge is tested before the left
+        {1, MIDDLE, 0, 0, 8},
+        {1, MIDDLE, 1, 0, 6},
+        {1, MIDDLE, 2, 0, 4},
+        {1, TOP_EDGE, 2, 1, 4},  // facing left: edges change nothing
+        {0, MIDDLE, 0, 0, 7},
+        {0, MIDDLE, 1, 0, 5},
+        {0, MIDDLE, 2, 0, 3},
+        {0, LEFT_EDGE, 0, 0, 2},
+        {0, LEFT_EDGE, 1, 0, 1},
+        {0, LEFT_EDGE, 2, 0, 3},
+        {0, BOTTOM_EDGE, 0, 0, 3},
+        {0, BOTTOM_EDGE, 1, 0, 5},
+        {0, TOP_EDGE, 0, 0, 7},
+        {0, TOP_EDGE, 1, 0, 3},
+        {0, TOP_EDGE, 2, 0, 1},
+        {0, TOP_EDGE, 2, 1, 2},
+        {0, TOP_LEFT, 1, 0, 3},  // the top edge is tested before the left
     };
     const SDL_Rect &ring = context.ring;
     for (const Case &c : cases) {
@@ -235,12 +247,20 @@ TEST_F(CpuTest, BackingOffWalksAwayAndAlongTheEdges) {
 
 TEST_F(CpuTest, ClosingInAimsAtTheNose) {
     enum Height { IN_LINE, FIFTEEN_BELOW, FOURTEEN_BELOW, ABOVE, BOTH_ON_THE_FLOOR };
-    struct Case { int32_t side; Height height; int32_t move; };
+    struct Case {
+        int32_t side;
+        Height height;
+        int32_t move;
+    };
     const Case cases[] = {
-        {1, IN_LINE, 3},        {0, IN_LINE, 4},
-        {1, FIFTEEN_BELOW, 5},  {0, FIFTEEN_BELOW, 6},
-        {1, FOURTEEN_BELOW, 7}, {0, FOURTEEN_BELOW, 8},
-        {1, ABOVE, 7},          {0, ABOVE, 8},
+        {1, IN_LINE, 3},
+        {0, IN_LINE, 4},
+        {1, FIFTEEN_BELOW, 5},
+        {0, FIFTEEN_BELOW, 6},
+        {1, FOURTEEN_BELOW, 7},
+        {0, FOURTEEN_BELOW, 8},
+        {1, ABOVE, 7},
+        {0, ABOVE, 8},
         {1, BOTH_ON_THE_FLOOR, 1},
     };
     const int32_t uh = context.unitHeight;
@@ -255,15 +275,15 @@ TEST_F(CpuTest, ClosingInAimsAtTheNose) {
         // Out of line the lower arm is ready: its fist rows 24 to 31 stay clear of the nose.
         own.punchArm = c.height == IN_LINE ? 0 : 1;
         switch (c.height) {
-            case IN_LINE: player.y = own.y - 12 * uh; break;
-            case FIFTEEN_BELOW: player.y = own.y - 15 * uh; break;
-            case FOURTEEN_BELOW: player.y = own.y - 15 * uh + 1; break;  // one pixel short of 15 units
-            case ABOVE: player.y = own.y + 20 * uh; break;
-            case BOTH_ON_THE_FLOOR:
-                // Both box bottoms within 11 units of the ring's floor.
-                own.y = ringBottom - own.height - 2 * uh;
-                player.y = ringBottom - player.height;
-                break;
+        case IN_LINE: player.y = own.y - 12 * uh; break;
+        case FIFTEEN_BELOW: player.y = own.y - 15 * uh; break;
+        case FOURTEEN_BELOW: player.y = own.y - 15 * uh + 1; break;  // one pixel short of 15 units
+        case ABOVE: player.y = own.y + 20 * uh; break;
+        case BOTH_ON_THE_FLOOR:
+            // Both box bottoms within 11 units of the ring's floor.
+            own.y = ringBottom - own.height - 2 * uh;
+            player.y = ringBottom - player.height;
+            break;
         }
         Draws d = draws_of(3);
         std::srand(3);
@@ -297,16 +317,28 @@ TEST_F(CpuTest, PunchesMoreEagerlyTheCloserItIs) {
         {"overlapping and in line", -3, true, any, true},
         {"close, not in line, one in ten", 14, false, [](const Draws &v) { return v[0] % 10 == 0; }, true},
         {"near: second chance", 24, false, [](const Draws &v) { return v[0] % 10 != 0 && v[1] % 20 == 0; }, true},
-        {"near: third chance", 20, false,
-         [](const Draws &v) { return v[0] % 10 != 0 && v[1] % 20 != 0 && v[2] % 30 == 0; }, true},
-        {"near: no luck", 20, false,
-         [](const Draws &v) { return v[0] % 10 != 0 && v[1] % 20 != 0 && v[2] % 30 != 0; }, false},
+        {"near: third chance",
+         20,
+         false,
+         [](const Draws &v) { return v[0] % 10 != 0 && v[1] % 20 != 0 && v[2] % 30 == 0; },
+         true},
+        {"near: no luck",
+         20,
+         false,
+         [](const Draws &v) { return v[0] % 10 != 0 && v[1] % 20 != 0 && v[2] % 30 != 0; },
+         false},
         {"mid: one in twenty", 49, false, [](const Draws &v) { return v[0] % 20 == 0; }, true},
-        {"mid: no one-in-ten rule", 25, true,
-         [](const Draws &v) { return v[0] % 10 == 0 && v[0] % 20 != 0 && v[1] % 30 != 0; }, false},
+        {"mid: no one-in-ten rule",
+         25,
+         true,
+         [](const Draws &v) { return v[0] % 10 == 0 && v[0] % 20 != 0 && v[1] % 30 != 0; },
+         false},
         {"far: one in thirty", 50, true, [](const Draws &v) { return v[0] % 30 == 0; }, true},
-        {"far: no one-in-twenty rule", 80, false,
-         [](const Draws &v) { return v[0] % 20 == 0 && v[0] % 30 != 0; }, false},
+        {"far: no one-in-twenty rule",
+         80,
+         false,
+         [](const Draws &v) { return v[0] % 20 == 0 && v[0] % 30 != 0; },
+         false},
     };
     for (const Case &c : cases) {
         cpu_logic_init(&cpu);
@@ -315,9 +347,7 @@ TEST_F(CpuTest, PunchesMoreEagerlyTheCloserItIs) {
         Draws d = seed_where(c.draws);
         cpu_logic_check_state(&cpu, &own, &player);
         EXPECT_EQ(cpu.punchRequested, c.punches ? 1 : 0) << c.name;
-        if (c.distance <= 14 && c.inLine) {
-            EXPECT_EQ(std::rand(), d[0]) << c.name << ": no draw taken";
-        }
+        if (c.distance <= 14 && c.inLine) { EXPECT_EQ(std::rand(), d[0]) << c.name << ": no draw taken"; }
         player.y = 0;
     }
 }
@@ -337,7 +367,15 @@ TEST_F(CpuTest, NoPunchIsDecidedWhileBusyOrCoolingDown) {
 TEST_F(CpuTest, InstructionsSetTheVelocityFromTheMoveState) {
     const int32_t vx = own.speedX, vy = own.speedY;
     const int32_t table[9][2] = {
-        {0, 0}, {0, -vy}, {0, vy}, {-vx, 0}, {vx, 0}, {-vx, -vy}, {vx, -vy}, {-vx, vy}, {vx, vy},
+        {0, 0},
+        {0, -vy},
+        {0, vy},
+        {-vx, 0},
+        {vx, 0},
+        {-vx, -vy},
+        {vx, -vy},
+        {-vx, vy},
+        {vx, vy},
     };
     for (int32_t state = 0; state < 9; ++state) {
         cpu.moveState = state;
@@ -377,7 +415,12 @@ TEST_F(CpuTest, ARequestedPunchStartsOnceTheFighterIsIdle) {
 
 TEST_F(CpuTest, TheFirstFrameOfABoutDrawsATacticAtOnce) {
     // distance is still 0 on the first frame: drawn as if close.
-    struct Case { const char *name; std::function<bool(const Draws &)> draws; int32_t tactic; bool moves; };
+    struct Case {
+        const char *name;
+        std::function<bool(const Draws &)> draws;
+        int32_t tactic;
+        bool moves;
+    };
     const Case cases[] = {
         {"hold: stands", [](const Draws &v) { return v[0] % 3 != 2 && v[1] % 3 == 0 && v[2] % 3 == 2; }, 4, false},
         {"close in: walks", [](const Draws &v) { return v[0] % 3 == 2; }, 3, true},

@@ -29,9 +29,9 @@ Fighter make_fighter(int32_t unitX, int32_t unitY, int32_t side, uint16_t color 
     if (actual.x == expected.x && actual.y == expected.y && actual.w == expected.w && actual.h == expected.h) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.w << ", "
-                                         << actual.h << ") instead of (" << expected.x << ", " << expected.y << ", "
-                                         << expected.w << ", " << expected.h << ")";
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.w << ", " << actual.h
+                                         << ") instead of (" << expected.x << ", " << expected.y << ", " << expected.w
+                                         << ", " << expected.h << ")";
 }
 
 template <int Rows>
@@ -89,7 +89,10 @@ TEST_F(FighterTest, InitSetsEveryField) {
 }
 
 TEST_F(FighterTest, ColourIndexOneIsTheFirstPaletteColourAndAnyOtherTheSecond) {
-    struct Case { uint16_t index; const SDL_Color *color; };
+    struct Case {
+        uint16_t index;
+        const SDL_Color *color;
+    };
     const Case cases[] = {{1, &player1_color}, {2, &player2_color}, {0, &player2_color}, {7, &player2_color}};
     for (const Case &c : cases) {
         Fighter fighter = make_fighter(0, 0, 0, c.index);
@@ -139,7 +142,9 @@ TEST_F(FighterTest, UnitPositionsRoundTripAndTruncateTowardZero) {
         EXPECT_EQ(ux, p[0]);
         EXPECT_EQ(uy, p[1]);
     }
-    struct Case { int32_t x, y, ux, uy; };
+    struct Case {
+        int32_t x, y, ux, uy;
+    };
     const Case cases[] = {
         {129, 76, 0, 0},    // less than a unit left of and above the ring: 0, not -1
         {127, 74, -1, -1},  // five and six pixels out: one whole unit
@@ -184,9 +189,7 @@ TEST(FighterSprites, HaveTheirShapes) {
     const int reach[] = {19, 9, 0};
     for (int a = 0; a < 3; ++a) {
         EXPECT_EQ(arms[a][3][reach[a]], 1) << "arm " << a;
-        if (reach[a] > 0) {
-            EXPECT_EQ(arms[a][3][reach[a] - 1], 0) << "arm " << a;
-        }
+        if (reach[a] > 0) { EXPECT_EQ(arms[a][3][reach[a] - 1], 0) << "arm " << a; }
     }
     // The nose: columns 22 to 24 of rows 4 and 5, and nowhere else that far forward.
     for (int r = 0; r < HEAD_ROWS; ++r) {
@@ -248,7 +251,9 @@ TEST_F(FighterTest, BodiesThatOnlyShareAnEdgeDoNotCollide) {
 }
 
 TEST_F(FighterTest, KnockBackReplacesWalkingAndPushesAwayFromTheFacing) {
-    struct Case { int32_t side, knockUp, stepX, stepY; };
+    struct Case {
+        int32_t side, knockUp, stepX, stepY;
+    };
     const Case cases[] = {{1, 0, 16, 20}, {1, 1, 16, -20}, {0, 0, -16, 20}, {0, 1, -16, -20}};
     for (const Case &c : cases) {
         Fighter fighter = make_fighter(50, 30, c.side);
@@ -304,7 +309,9 @@ TEST_F(FighterTest, AMissTakesSevenFramesWithOneHold) {
     Fighter attacker = make_fighter(10, 10, 0);
     Fighter defender = make_fighter(90, 60, 1);
     attacker.punchStage = 1;
-    struct Row { int32_t stage, frames; };
+    struct Row {
+        int32_t stage, frames;
+    };
     const Row table[] = {{2, 1}, {3, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {0, 0}};
     for (int f = 0; f < 7; ++f) {
         punch_frame(&attacker, &defender);
@@ -326,9 +333,7 @@ struct Exchange {
     Fighter defender;
 };
 
-Exchange make_exchange(int32_t gap) {
-    return Exchange{make_fighter(20, 40, 0), make_fighter(20 + gap, 28, 1)};
-}
+Exchange make_exchange(int32_t gap) { return Exchange{make_fighter(20, 40, 0), make_fighter(20 + gap, 28, 1)}; }
 
 TEST_F(FighterTest, HitsScoreTwoAtHalfReachAndOneAtFullReach) {
     struct Case {
@@ -346,9 +351,7 @@ TEST_F(FighterTest, HitsScoreTwoAtHalfReachAndOneAtFullReach) {
         for (int f = 1; f <= 7; ++f) {
             punch_frame(&e.attacker, &e.defender);
             EXPECT_EQ(e.attacker.punchStage, c.stages[f - 1]) << "gap " << c.gap << " frame " << f;
-            if (f < c.hitFrame) {
-                EXPECT_EQ(e.defender.knockFrames, 0) << "gap " << c.gap << " frame " << f;
-            }
+            if (f < c.hitFrame) { EXPECT_EQ(e.defender.knockFrames, 0) << "gap " << c.gap << " frame " << f; }
             if (f == c.hitFrame) {
                 EXPECT_EQ(e.attacker.score, c.points) << "gap " << c.gap;
                 EXPECT_EQ(e.defender.knockFrames, KNOCK_BACK_FRAMES) << "gap " << c.gap;

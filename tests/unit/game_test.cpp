@@ -113,7 +113,11 @@ TEST_F(GameTest, LoadPlacesTheFightersAndStartsTheClock) {
 TEST_F(GameTest, ModesPickTheOpponentAndTheColours) {
     netInfo.fighter1Color = 2;
     netInfo.fighter2Color = 1;
-    struct Case { uint8_t mode; bool cpu; uint16_t color1, color2; };
+    struct Case {
+        uint8_t mode;
+        bool cpu;
+        uint16_t color1, color2;
+    };
     const Case cases[] = {{MODE_LOCAL, false, 1, 2}, {MODE_LAN, false, 2, 1}, {MODE_CPU, true, 1, 2}};
     for (const Case &c : cases) {
         enter(c.mode);
@@ -154,7 +158,10 @@ TEST_F(GameTest, ArrowsWalkTheLocalFighterAndOppositeKeysCancel) {
 }
 
 TEST_F(GameTest, SecondPlayerKeysDriveFighterTwoOnlyWithTwoPlayersOnOneKeyboard) {
-    struct Case { uint8_t mode; int32_t velX, velY, stage; };
+    struct Case {
+        uint8_t mode;
+        int32_t velX, velY, stage;
+    };
     const Case cases[] = {{MODE_LOCAL, 16, -20, 1}, {MODE_CPU, 0, 0, 0}, {MODE_LAN, 0, 0, 0}};
     netInfo.isHost = 1;
     netInfo.heartbeat = SDL_GetTicks();
@@ -298,7 +305,9 @@ TEST_F(GameTest, SidesSwapOnlyWhenBothAreIdleKeepingTheBodyBoxes) {
 TEST_F(GameTest, DistanceIsTheGapBetweenBodiesInWholeUnits) {
     enter(MODE_CPU);
     // Body box edges: fighter 1 faces right (body at x), fighter 2 left (body at x + 76).
-    struct Case { int32_t body1, body2, distance; };
+    struct Case {
+        int32_t body1, body2, distance;
+    };
     const Case cases[] = {
         {172, 552, 76},   // the start: units 10 and 105
         {172, 248, 0},    // touching
@@ -306,7 +315,7 @@ TEST_F(GameTest, DistanceIsTheGapBetweenBodiesInWholeUnits) {
         {172, 174, -19},  // 2 pixels: less than a unit
         {172, 178, -18},  // -6 / 4 truncates toward zero to -1
         {178, 172, -18},
-        {500, 172, 63},   // passed each other: the gap is still positive
+        {500, 172, 63},  // passed each other: the gap is still positive
     };
     for (const Case &c : cases) {
         game->boxer1->x = c.body1;
@@ -402,9 +411,18 @@ TEST_F(GameTest, PauseMenuCyclesAndActs) {
 
     tap(SDLK_ESCAPE);
     game_handle_input();
-    struct Step { SDL_Keycode key; int32_t item; };
-    const Step steps[] = {{SDLK_UP, 3}, {SDLK_DOWN, 1}, {SDLK_DOWN, 2}, {SDLK_DOWN, 3}, {SDLK_UP, 2}, {SDLK_UP, 1},
-                          {SDLK_w, 1}, {SDLK_s, 1}};
+    struct Step {
+        SDL_Keycode key;
+        int32_t item;
+    };
+    const Step steps[] = {{SDLK_UP, 3},
+                          {SDLK_DOWN, 1},
+                          {SDLK_DOWN, 2},
+                          {SDLK_DOWN, 3},
+                          {SDLK_UP, 2},
+                          {SDLK_UP, 1},
+                          {SDLK_w, 1},
+                          {SDLK_s, 1}};
     for (const Step &s : steps) {
         tap(s.key);
         game_handle_input();
@@ -491,7 +509,11 @@ TEST_F(GameTest, WindowCloseQuitsUnlessTheBoutHasEnded) {
 }
 
 TEST_F(GameTest, ALanFightFreezesAfterASecondOfSilenceAndEndsAfterFive) {
-    struct Case { uint32_t silentMs; bool frozen; bool ends; };
+    struct Case {
+        uint32_t silentMs;
+        bool frozen;
+        bool ends;
+    };
     // The freeze of the five-second case is not checked: this process's tick
     // counter is younger than that, so heartbeat + 1000 wraps around.
     const Case cases[] = {{0, false, false}, {1020, true, false}, {5020, true, true}};

@@ -270,8 +270,11 @@ TEST_F(Messages, NothingGoesToAForgottenPeer) {
     be_guest();
     net_reset_peer_info();
     drain();
-    const auto builders = {messages_joined_game, messages_starting_game, messages_starting_game_ack,
-                           messages_kick_game, messages_leave_game};
+    const auto builders = {messages_joined_game,
+                           messages_starting_game,
+                           messages_starting_game_ack,
+                           messages_kick_game,
+                           messages_leave_game};
     for (auto builder : builders) EXPECT_EQ(builder(), 0);
     EXPECT_EQ(netInfo.sentMsgNumber, 0u);
     EXPECT_FALSE(net_check_descriptor(0, 50000, 1) & 1);
@@ -314,8 +317,9 @@ std::string sample(char letter, Room room, Order order) {
     const long long number = order == NEWER ? 6 : 5;
     switch (letter) {
     case MSG_GAME_CREATE:
-        return message(letter, {id, text_field("hostname"), text_field("champ"), number_field(90),
-                                number_field(2), number_field(1)});
+        return message(
+            letter,
+            {id, text_field("hostname"), text_field("champ"), number_field(90), number_field(2), number_field(1)});
     case MSG_STARTING_GAME: return message(letter, {id, number_field(2), number_field(1)});
     case MSG_GAME_STATE: {
         std::string text = message(letter, {id, number_field(number), number_field(20), number_field(30)});
@@ -323,8 +327,8 @@ std::string sample(char letter, Room room, Order order) {
         return text;
     }
     case MSG_KEY_PRESS:
-        return message(letter, {id, number_field(number), number_field(7), number_field(0), number_field(0),
-                                number_field(0)});
+        return message(letter,
+                       {id, number_field(number), number_field(7), number_field(0), number_field(0), number_field(0)});
     default: return message(letter, {id, text_field("joiner")});
     }
 }
@@ -332,8 +336,8 @@ std::string sample(char letter, Room room, Order order) {
 class Interpretation : public Messages {
   protected:
     void arrange(const Acceptance &c) {
-        if (c.screen == LOBBY) show_lobby(c.role == GUEST ? LAN_SCREEN_GUEST : c.role == BROWSING ? LAN_SCREEN_ROOMS
-                                                                                                  : LAN_SCREEN_HOST);
+        if (c.screen == LOBBY)
+            show_lobby(c.role == GUEST ? LAN_SCREEN_GUEST : c.role == BROWSING ? LAN_SCREEN_ROOMS : LAN_SCREEN_HOST);
         if (c.screen == FIGHT) show_fight();
         if (c.screen == OTHER) show_other();
         switch (c.role) {
@@ -492,14 +496,19 @@ TEST_F(Messages, AGuestFollowsItsHostsAnnouncements) {
     };
     const Case cases[] = {
         {"champ", 90, 1, 2, "champ", "Time: 01:30", 1, 2},
-        {"champ", 75, 2, 1, "champ", "Time: 01:15", 2, 1},   // the previews swap
-        {"champ", 60, 2, 7, "champ", "Time: 01:00", 2, 1},   // same colour 1: no change at all
-        {"", 120, 2, 1, "champ", "Time: 02:00", 2, 1},       // no guest name yet: ours stays
+        {"champ", 75, 2, 1, "champ", "Time: 01:15", 2, 1},  // the previews swap
+        {"champ", 60, 2, 7, "champ", "Time: 01:00", 2, 1},  // same colour 1: no change at all
+        {"", 120, 2, 1, "champ", "Time: 02:00", 2, 1},      // no guest name yet: ours stays
         {"champion", 120, 1, 2, "champion", "Time: 02:00", 1, 2},
     };
     for (const Case &c : cases) {
-        deliver(message(MSG_GAME_CREATE, {text_field(ROOM), text_field("hostname"), text_field(c.guestName),
-                                          number_field(c.time), number_field(c.color1), number_field(c.color2)}));
+        deliver(message(MSG_GAME_CREATE,
+                        {text_field(ROOM),
+                         text_field("hostname"),
+                         text_field(c.guestName),
+                         number_field(c.time),
+                         number_field(c.color1),
+                         number_field(c.color2)}));
         SCOPED_TRACE(c.label);
         EXPECT_STREQ(netInfo.peerUsername, "hostname");
         EXPECT_STREQ(netInfo.username, c.username);
@@ -604,14 +613,24 @@ TEST_F(Messages, TheGuestShowsTheHostsState) {
     deliver(game_state(10, {20, 30, 1, 2, 1, 4, 5, 2, 17, 60, 8, 0, 3, 0, 9, 0, 3, 44, 75, 0}));
     EXPECT_EQ(boxer1.x, 100 + 20 * 4);
     EXPECT_EQ(boxer1.y, 50 + 30 * 5);
-    const int32_t fields1[] = {boxer1.side, boxer1.punchStage, boxer1.punchArm, boxer1.punchFrames,
-                               boxer1.knockFrames, boxer1.flexArm, boxer1.score};
+    const int32_t fields1[] = {boxer1.side,
+                               boxer1.punchStage,
+                               boxer1.punchArm,
+                               boxer1.punchFrames,
+                               boxer1.knockFrames,
+                               boxer1.flexArm,
+                               boxer1.score};
     const int32_t expected1[] = {1, 2, 1, 4, 5, 2, 17};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(fields1[i], expected1[i]) << "boxer1 field " << i + 5;
     EXPECT_EQ(boxer2.x, 100 + 60 * 4);
     EXPECT_EQ(boxer2.y, 50 + 8 * 5);
-    const int32_t fields2[] = {boxer2.side, boxer2.punchStage, boxer2.punchArm, boxer2.punchFrames,
-                               boxer2.knockFrames, boxer2.flexArm, boxer2.score};
+    const int32_t fields2[] = {boxer2.side,
+                               boxer2.punchStage,
+                               boxer2.punchArm,
+                               boxer2.punchFrames,
+                               boxer2.knockFrames,
+                               boxer2.flexArm,
+                               boxer2.score};
     const int32_t expected2[] = {0, 3, 0, 9, 0, 3, 44};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(fields2[i], expected2[i]) << "boxer2 field " << i + 14;
     EXPECT_EQ(game.remaining, 75);
@@ -642,8 +661,8 @@ TEST_F(Messages, ReceivedNumbersAreHeldToWhatTheGameCanShow) {
     show_fight();
     be_guest();
     const long long huge = 99999999999LL;  // more than 32 bits: saturates, never wraps
-    deliver(game_state(1, {huge, -huge, 9, 99, -4, -1, 1000, 8, huge, -5000, 1001, -1, -3, 2, huge, -1, -2, -5, huge,
-                           9}));
+    deliver(
+        game_state(1, {huge, -huge, 9, 99, -4, -1, 1000, 8, huge, -5000, 1001, -1, -3, 2, huge, -1, -2, -5, huge, 9}));
     EXPECT_EQ(boxer1.x, 100 + 1000 * 4);
     EXPECT_EQ(boxer1.y, 50 - 1000 * 5);
     EXPECT_EQ(boxer1.side, 1);
@@ -677,11 +696,18 @@ TEST_F(Messages, ThePauseRuleOnBothSides) {
         int32_t mine, theirs, after;
     };
     const Case cases[] = {
-        {0, 0, 0}, {0, 1, 2},  // the other player paused
-        {0, 2, 0},             // they show our pause, which we do not have
-        {2, 0, 0},             // the other player resumed
-        {2, 1, 2}, {2, 2, 2}, {1, 0, 1}, {1, 1, 1}, {1, 2, 1},  // our own pause is ours
-        {0, 7, 0}, {2, 7, 2}, {0, -1, 0},
+        {0, 0, 0},
+        {0, 1, 2},  // the other player paused
+        {0, 2, 0},  // they show our pause, which we do not have
+        {2, 0, 0},  // the other player resumed
+        {2, 1, 2},
+        {2, 2, 2},
+        {1, 0, 1},
+        {1, 1, 1},
+        {1, 2, 1},  // our own pause is ours
+        {0, 7, 0},
+        {2, 7, 2},
+        {0, -1, 0},
     };
     const char letters[] = {MSG_GAME_STATE, MSG_KEY_PRESS};
     long long number = 1;
@@ -700,8 +726,13 @@ TEST_F(Messages, ThePauseRuleOnBothSides) {
             if (letter == MSG_GAME_STATE) {
                 deliver(game_state(number, {0, 0, 0, 0, 0, 0, 0, 3, 0, 80, 0, 1, 0, 0, 0, 0, 3, 0, 60, c.theirs}));
             } else {
-                deliver(message(MSG_KEY_PRESS, {text_field(ROOM), number_field(number), number_field(0),
-                                                number_field(0), number_field(0), number_field(c.theirs)}));
+                deliver(message(MSG_KEY_PRESS,
+                                {text_field(ROOM),
+                                 number_field(number),
+                                 number_field(0),
+                                 number_field(0),
+                                 number_field(0),
+                                 number_field(c.theirs)}));
             }
             EXPECT_EQ(game.pauseState, c.after) << letter << " mine " << c.mine << " theirs " << c.theirs;
         }
@@ -722,15 +753,20 @@ TEST_F(Messages, TheHostTakesOnlyTheDirectionAndThePunchRequest) {
     const Case cases[] = {
         {7, -3, 0, 1, 1, -1, 1},
         {-100000, 0, 0, 0, -1, 0, 0},
-        {0, 99999999999LL, 3, 1, 0, 1, 3},   // mid-punch: the host's stage stays
-        {2, 2, 0, 2, 1, 1, 0},               // only 1 starts a punch
+        {0, 99999999999LL, 3, 1, 0, 1, 3},  // mid-punch: the host's stage stays
+        {2, 2, 0, 2, 1, 1, 0},              // only 1 starts a punch
         {-1, -99999999999LL, 6, 0, -1, -1, 6},
     };
     long long number = 1;
     for (const Case &c : cases) {
         boxer2.punchStage = c.stageBefore;
-        deliver(message(MSG_KEY_PRESS, {text_field(ROOM), number_field(++number), number_field(c.velX),
-                                        number_field(c.velY), number_field(c.punch), number_field(0)}));
+        deliver(message(MSG_KEY_PRESS,
+                        {text_field(ROOM),
+                         number_field(++number),
+                         number_field(c.velX),
+                         number_field(c.velY),
+                         number_field(c.punch),
+                         number_field(0)}));
         EXPECT_EQ(boxer2.velX, c.signX * boxer2.speedX) << c.velX;
         EXPECT_EQ(boxer2.velY, c.signY * boxer2.speedY) << c.velY;
         EXPECT_EQ(boxer2.punchStage, c.stageAfter) << c.velX;
@@ -835,15 +871,20 @@ TEST_F(Messages, LeavingTheRoomIsForItsGuestOnly) {
 
 namespace {
 
-
 std::string key_press(long long number) {
-    return message(MSG_KEY_PRESS, {text_field(ROOM), number_field(number), number_field(0), number_field(0),
-                                   number_field(0), number_field(0)});
+    return message(
+        MSG_KEY_PRESS,
+        {text_field(ROOM), number_field(number), number_field(0), number_field(0), number_field(0), number_field(0)});
 }
 
 std::string announcement() {
-    return message(MSG_GAME_CREATE, {text_field(OTHER_ROOM), text_field("host"), text_field(""), number_field(90),
-                                     number_field(1), number_field(2)});
+    return message(MSG_GAME_CREATE,
+                   {text_field(OTHER_ROOM),
+                    text_field("host"),
+                    text_field(""),
+                    number_field(90),
+                    number_field(1),
+                    number_field(2)});
 }
 
 }  // namespace
@@ -915,27 +956,41 @@ TEST_F(Messages, OnlyWholeAnnouncementsOfRealRoomIdsAreListed) {
     show_lobby(LAN_SCREEN_ROOMS);
     const std::string broken[] = {
         "a",
-        message(MSG_GAME_CREATE, {text_field("AB12cdE"), text_field("host"), text_field(""), number_field(90),
-                                  number_field(1), number_field(2)}),
-        message(MSG_GAME_CREATE, {text_field("AB12cdEFG"), text_field("host"), text_field(""), number_field(90),
-                                  number_field(1), number_field(2)}),
+        message(MSG_GAME_CREATE,
+                {text_field("AB12cdE"),
+                 text_field("host"),
+                 text_field(""),
+                 number_field(90),
+                 number_field(1),
+                 number_field(2)}),
+        message(MSG_GAME_CREATE,
+                {text_field("AB12cdEFG"),
+                 text_field("host"),
+                 text_field(""),
+                 number_field(90),
+                 number_field(1),
+                 number_field(2)}),
         message(MSG_GAME_CREATE, {text_field(ROOM), text_field("host"), text_field(""), number_field(90)}),
     };
     for (const std::string &text : broken) {
         deliver(text, FOREIGN_IP);
         EXPECT_EQ(count_list(creatorList), 0) << text;
     }
-    deliver(message(MSG_GAME_CREATE, {text_field(ROOM), text_field("host"), text_field(""), number_field(90),
-                                      number_field(1), number_field(2)}),
-            FOREIGN_IP);
+    deliver(
+        message(
+            MSG_GAME_CREATE,
+            {text_field(ROOM), text_field("host"), text_field(""), number_field(90), number_field(1), number_field(2)}),
+        FOREIGN_IP);
     EXPECT_EQ(count_list(creatorList), 1);
 }
 
 TEST_F(Messages, ACancelForALongerIdLeavesTheRoomListed) {
     show_lobby(LAN_SCREEN_ROOMS);
-    deliver(message(MSG_GAME_CREATE, {text_field(ROOM), text_field("host"), text_field(""), number_field(90),
-                                      number_field(1), number_field(2)}),
-            FOREIGN_IP);
+    deliver(
+        message(
+            MSG_GAME_CREATE,
+            {text_field(ROOM), text_field("host"), text_field(""), number_field(90), number_field(1), number_field(2)}),
+        FOREIGN_IP);
     ASSERT_EQ(count_list(creatorList), 1);
     deliver(message(MSG_CANCEL_GAME, {text_field(std::string(ROOM) + "X"), text_field("host")}), FOREIGN_IP);
     EXPECT_EQ(count_list(creatorList), 1);
@@ -946,8 +1001,9 @@ TEST_F(Messages, ACancelForALongerIdLeavesTheRoomListed) {
 TEST_F(Messages, TheGuestsKeysFromTheFightStandForALostAcknowledgement) {
     show_lobby(LAN_SCREEN_HOST);
     be_host();
-    const std::string keys = message(MSG_KEY_PRESS, {text_field(ROOM), number_field(40), number_field(0),
-                                                     number_field(0), number_field(0), number_field(0)});
+    const std::string keys = message(
+        MSG_KEY_PRESS,
+        {text_field(ROOM), number_field(40), number_field(0), number_field(0), number_field(0), number_field(0)});
     deliver(keys);  // not starting: nothing to acknowledge
     EXPECT_EQ(machine.nextState, STATE_NONE);
     lobby.starting = 1;

@@ -56,35 +56,25 @@ int readable_soon() { return net_check_descriptor(0, SHORT_WAIT_US, 1) & 1; }
 }  // namespace
 
 TEST(NetValidateIp4, AcceptsOnlyPlainDottedQuads) {
-    struct Case { const char *text; int valid; };
+    struct Case {
+        const char *text;
+        int valid;
+    };
     const Case cases[] = {
-        {"239.1.1.1", 1},
-        {"0.0.0.0", 1},
-        {"255.255.255.255", 1},
-        {"10.231.0.1", 1},
-        {"", 0},
-        {"1.2.3", 0},
-        {"1.2.3.4.5", 0},
-        {"1..2.3", 0},
-        {".1.2.3", 0},
-        {"1.2.3.4.", 0},
-        {"01.2.3.4", 0},
-        {"1.2.3.00", 0},
-        {"1.2.3.256", 0},
-        {"1.2.3.1000", 0},
-        {"1.2.3.4 ", 0},
-        {" 1.2.3.4", 0},
-        {"a.b.c.d", 0},
-        {"1.2.-3.4", 0},
-        {"1.2.+3.4", 0},
-        {"1.2.3.\xc3\xa9", 0},
+        {"239.1.1.1", 1}, {"0.0.0.0", 1},   {"255.255.255.255", 1}, {"10.231.0.1", 1}, {"", 0},
+        {"1.2.3", 0},     {"1.2.3.4.5", 0}, {"1..2.3", 0},          {".1.2.3", 0},     {"1.2.3.4.", 0},
+        {"01.2.3.4", 0},  {"1.2.3.00", 0},  {"1.2.3.256", 0},       {"1.2.3.1000", 0}, {"1.2.3.4 ", 0},
+        {" 1.2.3.4", 0},  {"a.b.c.d", 0},   {"1.2.-3.4", 0},        {"1.2.+3.4", 0},   {"1.2.3.\xc3\xa9", 0},
     };
     for (const Case &c : cases) EXPECT_EQ(net_validate_ip4(c.text), c.valid) << '"' << c.text << '"';
     EXPECT_EQ(net_validate_ip4(nullptr), 0);
 }
 
 TEST(NetRoomIdsMatch, OnlyEqualEightCharacterIds) {
-    struct Case { const char *a, *b; int match; };
+    struct Case {
+        const char *a, *b;
+        int match;
+    };
     const Case cases[] = {
         {"AB12cdEF", "AB12cdEF", 1},
         {"AB12cdEF", "AB12cdEG", 0},
@@ -97,8 +87,7 @@ TEST(NetRoomIdsMatch, OnlyEqualEightCharacterIds) {
         {nullptr, nullptr, 0},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(net_room_ids_match(c.a, c.b), c.match)
-            << (c.a ? c.a : "(null)") << " / " << (c.b ? c.b : "(null)");
+        EXPECT_EQ(net_room_ids_match(c.a, c.b), c.match) << (c.a ? c.a : "(null)") << " / " << (c.b ? c.b : "(null)");
     }
 }
 
@@ -185,7 +174,7 @@ TEST(NetSocket, CloseAndWaitWithoutASocketAreHarmless) {
 }
 
 class NetSocketTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_EQ(net_init(NET_MODE_MULTICAST), 1); }
     void TearDown() override {
         net_close();

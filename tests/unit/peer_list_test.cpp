@@ -54,7 +54,7 @@ std::vector<std::string> listed(const ListNode *list) {
 }
 
 class PeerListTest : public testing::Test {
-protected:
+  protected:
     ListNode *list = nullptr;
     void TearDown() override { delete_list(&list); }
 };

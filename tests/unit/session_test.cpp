@@ -233,13 +233,27 @@ void expect_everything_released() {
     EXPECT_EQ(gFont, nullptr);
     EXPECT_EQ(gFontBigger, nullptr);
     EXPECT_EQ(gFontSmaller, nullptr);
-    const Texture *textures[] = {&to_right_menu_arrow, &to_left_menu_arrow, &to_down_menu_arrow,
-                                 &to_up_menu_arrow,    &commet_texture,     &gTemp,
-                                 &gameOver,            &finalScore,         &title,
-                                 &option1,             &option3,            &option4,
-                                 &lan_title,           &lan_join,           &lan_create,
-                                 &lan_created,         &lan_start_game,     &lan_kick,
-                                 &lan_host,            &lan_joined,         &lan_time,
+    const Texture *textures[] = {&to_right_menu_arrow,
+                                 &to_left_menu_arrow,
+                                 &to_down_menu_arrow,
+                                 &to_up_menu_arrow,
+                                 &commet_texture,
+                                 &gTemp,
+                                 &gameOver,
+                                 &finalScore,
+                                 &title,
+                                 &option1,
+                                 &option3,
+                                 &option4,
+                                 &lan_title,
+                                 &lan_join,
+                                 &lan_create,
+                                 &lan_created,
+                                 &lan_start_game,
+                                 &lan_kick,
+                                 &lan_host,
+                                 &lan_joined,
+                                 &lan_time,
                                  &lan_name};
     for (size_t i = 0; i < sizeof textures / sizeof textures[0]; ++i) {
         EXPECT_EQ(textures[i]->texture, nullptr) << "texture #" << i << " of the list";

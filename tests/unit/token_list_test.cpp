@@ -75,7 +75,10 @@ TEST(MessageWriting, JoinedGameMatchesTheByteLayout) {
 }
 
 TEST(MessageWriting, NumberFieldsAreCutToNineCharacters) {
-    struct Case { int value; const char *field; };
+    struct Case {
+        int value;
+        const char *field;
+    };
     const Case cases[] = {
         {2, "1 2"},
         {0, "1 0"},
@@ -144,7 +147,12 @@ TEST(MessageReading, SpacesEmptyFieldsAndNumbersSurviveTheTrip) {
 }
 
 TEST(MessageReading, MalformedFieldsStopTheReading) {
-    struct Case { std::string message; int count; int kept; const char *why; };
+    struct Case {
+        std::string message;
+        int count;
+        int kept;
+        const char *why;
+    };
     const Case cases[] = {
         {"b", 0, 0, "type letter alone"},
         {"bAB12cdEF", 0, 0, "no space after the letter"},
@@ -244,7 +252,10 @@ TEST(MessageReading, PrintsATokenRaw) {
 }
 
 TEST(TokenParseInt, ReadsLikeAtoiAndSaturates) {
-    struct Case { const char *text; int32_t value; };
+    struct Case {
+        const char *text;
+        int32_t value;
+    };
     const Case cases[] = {
         {"42", 42},
         {"  -7x", -7},
@@ -265,7 +276,12 @@ TEST(TokenParseInt, ReadsLikeAtoiAndSaturates) {
 }
 
 TEST(TokenHelpers, FindsTheNthCharacterWithinTheText) {
-    struct Case { const char *text; char ch; unsigned n, start; int index; };
+    struct Case {
+        const char *text;
+        char ch;
+        unsigned n, start;
+        int index;
+    };
     const Case cases[] = {
         {"b8 AB 5 x", ' ', 1, 1, 2},
         {"b8 AB 5 x", ' ', 2, 1, 5},
