@@ -7,6 +7,7 @@
 
 #include "core/input.hpp"
 #include "core/main.hpp"
+#include "core/settings.hpp"
 #include "net/messages.hpp"
 #include "net/net.hpp"
 #include "net/peer_list.hpp"
@@ -135,6 +136,7 @@ void context_loop() {
         }
         machine->render();
         input_frame();
+        settings_frame();
         ++context.frameCount;
         uint32_t delay = context_frame_delay(timer_get_ticks(context.capTimer));
         if (delay > 0) SDL_Delay(delay);
