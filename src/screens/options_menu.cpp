@@ -30,8 +30,6 @@ constexpr int32_t PREVIEW2_UNIT_X = 67;
 // The previews are drawn on a grid this many times finer than the window height.
 constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
 
-OptionsMenuState *menu_record() { return static_cast<OptionsMenuState *>(context_state_machine()->stateObject); }
-
 // Remakes one row's text, releasing the texture it replaces.
 void remake(Texture *texture, const char *text, TTF_Font *font, const char *failure) {
     texture_destroy(texture);
@@ -122,17 +120,14 @@ void options_load(OptionsMenuState *menu) {
     menu->selected = 1;
 }
 
-void options_handle_input() {
-    OptionsMenuState *menu = menu_record();
+void options_handle_input(OptionsMenuState *menu) {
     SDL_Keycode key = SDLK_UNKNOWN;
     while (menu_next_key(&key)) handle_key(menu, key);
 }
 
-void options_update() {}
+void options_update(OptionsMenuState *) {}
 
-void options_render() {
-    const OptionsMenuState *menu = menu_record();
-
+void options_render(OptionsMenuState *menu) {
     graphics_fill_window(bg_color_menus);
 
     menu_draw_centred(&title, menu_row_y(0.05));
@@ -147,7 +142,7 @@ void options_render() {
     SDL_RenderPresent(gRenderer);
 }
 
-void options_unload() {
+void options_unload(OptionsMenuState *) {
     texture_destroy(&title);
     texture_destroy(&option1);
     texture_destroy(&option3);
