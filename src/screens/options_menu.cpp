@@ -11,6 +11,7 @@
 #include "core/utility.hpp"
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
+#include "screens/menu.hpp"
 
 Texture title = {};
 Texture option1 = {};
@@ -28,8 +29,6 @@ constexpr int32_t PREVIEW1_UNIT_X = 29;
 constexpr int32_t PREVIEW2_UNIT_X = 67;
 // The previews are drawn on a grid this many times finer than the window height.
 constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
-
-OptionsMenuState *menu_record() { return static_cast<OptionsMenuState *>(context_state_machine()->stateObject); }
 
 // Remakes one row's text, releasing the texture it replaces.
 void remake(Texture *texture, const char *text, TTF_Font *font, const char *failure) {
@@ -87,17 +86,16 @@ void apply(int32_t selected) {
 
 void handle_key(OptionsMenuState *menu, SDL_Keycode key) {
     switch (key) {
-    case SDLK_DOWN: menu->selected = menu->selected >= OPTIONS_ROWS ? 1 : menu->selected + 1; break;
-    case SDLK_UP: menu->selected = menu->selected <= 1 ? OPTIONS_ROWS : menu->selected - 1; break;
+    case SDLK_DOWN: menu->selected = menu_step(menu->selected, 1, OPTIONS_ROWS); break;
+    case SDLK_UP: menu->selected = menu_step(menu->selected, -1, OPTIONS_ROWS); break;
     case SDLK_ESCAPE: state_request(STATE_MAIN_MENU); break;
     case SDLK_RETURN: apply(menu->selected); break;
     default: break;
     }
 }
 
-void render_centred(const Texture *texture, int windowWidth, int y) {
-    texture_render(texture, (windowWidth - texture->width) / 2, y, nullptr, nullptr);
-}
+// Row r (0 for sound) of the screen, shared by its text and its arrows.
+int row_y(int32_t row) { return menu_row_y(row * 0.1 + 0.3); }
 
 }  // namespace
 
@@ -122,41 +120,29 @@ void options_load(OptionsMenuState *menu) {
     menu->selected = 1;
 }
 
-void options_handle_input() {
-    Context *ctx = context_get();
-    OptionsMenuState *menu = menu_record();
-    while (SDL_PollEvent(&ctx->event)) {
-        if (ctx->event.type == SDL_QUIT) {
-            state_request(STATE_QUIT);
-            return;
-        }
-        if (ctx->event.type == SDL_KEYDOWN && ctx->event.key.repeat == 0) handle_key(menu, ctx->event.key.keysym.sym);
-    }
+void options_handle_input(OptionsMenuState *menu) {
+    SDL_Keycode key = SDLK_UNKNOWN;
+    while (menu_next_key(&key)) handle_key(menu, key);
 }
 
-void options_update() {}
+void options_update(OptionsMenuState *) {}
 
-void options_render() {
-    const Context *ctx = context_get();
-    const OptionsMenuState *menu = menu_record();
-    const int w = ctx->windowWidth;
-    const int h = ctx->windowHeight;
-
+void options_render(OptionsMenuState *menu) {
     graphics_fill_window(bg_color_menus);
 
-    render_centred(&title, w, static_cast<int>(h * 0.05));
-    render_centred(&option1, w, static_cast<int>(h * 0.3));
-    render_centred(&option3, w, static_cast<int>(h * 0.4));
-    render_centred(&option4, w, static_cast<int>(h * 0.5));
+    menu_draw_centred(&title, menu_row_y(0.05));
+    menu_draw_centred(&option1, row_y(0));
+    menu_draw_centred(&option3, row_y(1));
+    menu_draw_centred(&option4, row_y(2));
     if (fighter1) fighter_render(fighter1, 0, 0);
     if (fighter2) fighter_render(fighter2, 0, 0);
 
     // Every row is framed at the difficulty text's width, the widest of them.
-    graphics_draw_selection_pair(&option3, static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3)));
+    menu_draw_arrows(&option3, row_y(menu->selected - 1));
     SDL_RenderPresent(gRenderer);
 }
 
-void options_unload() {
+void options_unload(OptionsMenuState *) {
     texture_destroy(&title);
     texture_destroy(&option1);
     texture_destroy(&option3);
