@@ -129,13 +129,13 @@ void enter(int32_t state) {
 
 // One frame as the main loop runs it, with `render` in place of the screen's own when given.
 void loop_frame(void (*render)()) {
-    machine()->handleInput();
-    machine()->update();
+    machine()->handleInput(machine()->stateObject);
+    machine()->update(machine()->stateObject);
     state_change(machine());
     if (render) {
         render();
     } else {
-        machine()->render();
+        machine()->render(machine()->stateObject);
     }
     finish_frame();
     ++context_get()->frameCount;

@@ -124,16 +124,16 @@ void context_loop() {
     state_change(machine);
     while (machine->currentState != STATE_QUIT) {
         timer_start(context.capTimer);
-        machine->handleInput();
+        machine->handleInput(machine->stateObject);
         if (machine->currentState == STATE_GAME && context.gameMode == MODE_LAN && netInfo.isHost) {
             context_read_window(MSG_KEY_PRESS, 0);
         }
-        machine->update();
+        machine->update(machine->stateObject);
         state_change(machine);
         if (machine->currentState == STATE_GAME && context.gameMode == MODE_LAN && !netInfo.isHost) {
             context_read_window(MSG_GAME_STATE, 1);
         }
-        machine->render();
+        machine->render(machine->stateObject);
         input_frame();
         ++context.frameCount;
         uint32_t delay = context_frame_delay(timer_get_ticks(context.capTimer));
@@ -145,7 +145,7 @@ void context_teardown() {
     StateMachine *machine = context.stateMachine;
     if (machine) {
         if (machine->stateObject) {
-            if (machine->unload) machine->unload();
+            if (machine->unload) machine->unload(machine->stateObject);
             std::free(machine->stateObject);
             machine->stateObject = nullptr;
         }

@@ -20,52 +20,52 @@ struct ScreenEntry {
     StateFunction update;
     StateFunction render;
     StateFunction unload;
-    void (*load)(void *record);
+    StateFunction load;
 };
 
-// Each screen's load takes its own record type; the table stores them behind one signature.
-template <typename Record, void (*Load)(Record *)>
-void load_as(void *record) {
-    Load(static_cast<Record *>(record));
+// Each screen's functions take their own record type; the table stores them behind one signature.
+template <typename Record, void (*Function)(Record *)>
+void with_record(void *record) {
+    Function(static_cast<Record *>(record));
 }
 
 const ScreenEntry screens[] = {
     {},  // STATE_NONE
     {sizeof(MainMenuState),
      "Could not allocat memory for main menu state!",
-     main_menu_handle_input,
-     main_menu_update,
-     main_menu_render,
-     main_menu_unload,
-     load_as<MainMenuState, main_menu_load>},
+     with_record<MainMenuState, main_menu_handle_input>,
+     with_record<MainMenuState, main_menu_update>,
+     with_record<MainMenuState, main_menu_render>,
+     with_record<MainMenuState, main_menu_unload>,
+     with_record<MainMenuState, main_menu_load>},
     {sizeof(Game),
      "Could not allocat memory for game state!",
-     game_handle_input,
-     game_update,
-     game_render,
-     game_unload,
-     load_as<Game, game_load>},
+     with_record<Game, game_handle_input>,
+     with_record<Game, game_update>,
+     with_record<Game, game_render>,
+     with_record<Game, game_unload>,
+     with_record<Game, game_load>},
     {sizeof(LanMenuState),
      "Could not allocat memory for lan menu state!",
-     lan_handle_input,
-     lan_update,
-     lan_render,
-     lan_unload,
-     load_as<LanMenuState, lan_load>},
+     with_record<LanMenuState, lan_handle_input>,
+     with_record<LanMenuState, lan_update>,
+     with_record<LanMenuState, lan_render>,
+     with_record<LanMenuState, lan_unload>,
+     with_record<LanMenuState, lan_load>},
     {sizeof(EndMenuState),
      "Could not allocat memory for end menu state!",
-     end_handle_input,
-     end_update,
-     end_render,
-     end_unload,
-     load_as<EndMenuState, end_load>},
+     with_record<EndMenuState, end_handle_input>,
+     with_record<EndMenuState, end_update>,
+     with_record<EndMenuState, end_render>,
+     with_record<EndMenuState, end_unload>,
+     with_record<EndMenuState, end_load>},
     {sizeof(OptionsMenuState),
      "Could not allocat memory for options menu state!",
-     options_handle_input,
-     options_update,
-     options_render,
-     options_unload,
-     load_as<OptionsMenuState, options_load>},
+     with_record<OptionsMenuState, options_handle_input>,
+     with_record<OptionsMenuState, options_update>,
+     with_record<OptionsMenuState, options_render>,
+     with_record<OptionsMenuState, options_unload>,
+     with_record<OptionsMenuState, options_load>},
 };
 
 }  // namespace
@@ -81,7 +81,7 @@ void state_request(int32_t state) { context_state_machine()->nextState = state; 
 
 void state_object_unload(StateMachine *machine) {
     if (machine->previousState == STATE_NONE) return;
-    if (machine->unload) machine->unload();
+    if (machine->unload) machine->unload(machine->stateObject);
     std::free(machine->stateObject);
     machine->stateObject = nullptr;
 }

@@ -13,7 +13,8 @@ enum StateId : int32_t {
     STATE_QUIT = 6,
 };
 
-using StateFunction = void (*)();
+// Every screen function receives the screen's own record.
+using StateFunction = void (*)(void *record);
 
 struct StateMachine {
     int32_t currentState;
@@ -23,7 +24,7 @@ struct StateMachine {
     StateFunction handleInput;
     StateFunction update;
     StateFunction render;
-    StateFunction unload;
+    StateFunction unload;  // releases what the record refers to, not the record
 };
 
 // Current STATE_NONE, a pending request for the main menu, no screen record.

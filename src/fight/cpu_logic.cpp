@@ -8,7 +8,6 @@
 #include "core/context.hpp"
 #include "core/utility.hpp"
 #include "fight/fighter.hpp"
-#include "fight/game.hpp"
 
 namespace {
 
@@ -49,13 +48,6 @@ constexpr int32_t BELOW_PLAYER_UNITS = 15;
 int32_t draw(int32_t n) { return std::rand() % n; }
 
 int32_t ticks_now() { return static_cast<int32_t>(SDL_GetTicks()); }
-
-// The gap the fight measured at the end of the previous frame.
-int32_t last_distance() {
-    const StateMachine *machine = context_state_machine();
-    if (!machine || !machine->stateObject) return 0;
-    return static_cast<const Game *>(machine->stateObject)->distance;
-}
 
 int fist_in_line(const Fighter *own, const Fighter *player) {
     SDL_Rect fist[3];
@@ -141,7 +133,7 @@ void decide_punch(CpuLogic *cpu, int32_t distance, int inLine) {
 
 void cpu_logic_init(CpuLogic *cpu) { *cpu = CpuLogic{}; }
 
-void cpu_logic_check_state(CpuLogic *cpu, Fighter *own, Fighter *player) {
+void cpu_logic_check_state(CpuLogic *cpu, Fighter *own, Fighter *player, int32_t distance) {
     int32_t now = ticks_now();
 
     // One fighter straight above the other: neither can reach the other's
@@ -154,7 +146,6 @@ void cpu_logic_check_state(CpuLogic *cpu, Fighter *own, Fighter *player) {
         return;
     }
 
-    int32_t distance = last_distance();
     if (cpu->nextTacticAt <= now) decide_tactic(cpu, distance, now);
     int inLine = fist_in_line(own, player);
     if (cpu->nextMoveAt <= now) decide_move(cpu, own, player, inLine, now);

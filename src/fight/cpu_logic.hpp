@@ -22,8 +22,10 @@ struct CpuLogic {
 // Clears the record.
 void cpu_logic_init(CpuLogic *cpu);
 
-// Decides tactic, move state and punch request for this frame.
-void cpu_logic_check_state(CpuLogic *cpu, Fighter *own, Fighter *player);
+// Decides tactic, move state and punch request for this frame; `distance` is
+// the gap between the body boxes in whole units that the fight measured at the
+// end of the previous frame.
+void cpu_logic_check_state(CpuLogic *cpu, Fighter *own, Fighter *player, int32_t distance);
 
 // Applies the move state to the own fighter and starts a requested punch.
 void cpu_logic_state_intructions(CpuLogic *cpu, Fighter *own);

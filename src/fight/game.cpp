@@ -60,8 +60,6 @@ constexpr WalkKey walk_keys[] = {
     {KEYMAP_P2_RIGHT, true, false, 1},
 };
 
-Game *current_game() { return static_cast<Game *>(context_state_machine()->stateObject); }
-
 int32_t wall_clock() { return static_cast<int32_t>(std::time(nullptr)); }
 
 bool is_lan(const Context *ctx) { return ctx->gameMode == MODE_LAN; }
@@ -117,7 +115,7 @@ void pause_menu_action(Game *game, Context *ctx) {
     case PAUSE_ITEM_RESTART:
         // Both machines would have to agree on a restart; the LAN fight has no such message.
         if (is_lan(ctx)) break;
-        game_unload();
+        game_unload(game);
         game_load(game);
         break;
     case PAUSE_ITEM_QUIT:
@@ -375,9 +373,8 @@ void game_load(Game *game) {
     game->pressesSeen = 0;
 }
 
-void game_handle_input() {
+void game_handle_input(Game *game) {
     Context *ctx = context_get();
-    Game *game = current_game();
     while (SDL_PollEvent(&ctx->event)) {
         // Once the bout has ended nothing may change it, the close request included.
         if (!game->running) continue;
@@ -393,9 +390,8 @@ void game_handle_input() {
     if (is_lan_guest(ctx) && net_validate_ip4(context_net_info()->peerIp)) messages_key_press();
 }
 
-void game_update() {
+void game_update(Game *game) {
     Context *ctx = context_get();
-    Game *game = current_game();
     uint32_t ticks = SDL_GetTicks();
     bool lan = is_lan(ctx);
 
@@ -416,7 +412,7 @@ void game_update() {
         }
         bool cpu = ctx->gameMode == MODE_CPU && game->running;
         if (cpu) {
-            cpu_logic_check_state(game->cpu, game->boxer2, game->boxer1);
+            cpu_logic_check_state(game->cpu, game->boxer2, game->boxer1, game->distance);
             cpu_logic_state_intructions(game->cpu, game->boxer2);
         }
         // The guest only shows what the host's state messages say.
@@ -463,36 +459,33 @@ int32_t game_opponents_distance_x(const Fighter *first, const Fighter *second) {
     return std::abs(units) - FIGHTER_BODY_UNITS;
 }
 
-void game_unload() {
+void game_unload(Game *game) {
     release_texts();
     forget_ring_shade();
-    Game *game = current_game();
-    if (!game) return;
     fighter_free(&game->boxer1);
     fighter_free(&game->boxer2);
     std::free(game->cpu);
     game->cpu = nullptr;
 }
 
-void game_render() {
+void game_render(Game *game) {
     const Context *ctx = context_get();
-    Game *game = current_game();
     draw_ground(ctx);
     graphics_set_draw_color(ring_outline_color);
     SDL_RenderDrawRect(gRenderer, &ctx->ring);
     fighter_render(game->boxer1, 0, 0);
     fighter_render(game->boxer2, 0, 0);
-    game_render_timer();
-    game_render_score();
-    if (game->pauseState != 0) game_render_pause_menu();
+    game_render_timer(game);
+    game_render_score(game);
+    if (game->pauseState != 0) game_render_pause_menu(game);
     if (is_lan(ctx) && context_net_info()->heartbeat + PEER_FREEZE_MS < SDL_GetTicks()) game_render_disconnecting();
     SDL_RenderPresent(gRenderer);
 }
 
-void game_render_timer() {
+void game_render_timer(const Game *game) {
     const Context *ctx = context_get();
     char text[16];
-    seconds_to_time(current_game()->remaining, text, sizeof text);
+    seconds_to_time(game->remaining, text, sizeof text);
     const Texture *clock =
         text_texture(TEXT_CLOCK, text, gFont, game_text_color, "Unable to load texture from text (Time)!");
     if (!clock) return;
@@ -501,9 +494,8 @@ void game_render_timer() {
     texture_render(clock, x, y, nullptr, nullptr);
 }
 
-void game_render_score() {
+void game_render_score(const Game *game) {
     const Context *ctx = context_get();
-    const Game *game = current_game();
     const Fighter *fighters[] = {game->boxer1, game->boxer2};
     const TextSlot slots[] = {TEXT_SCORE_1, TEXT_SCORE_2};
     const double centres[] = {0.25, 0.75};
@@ -519,9 +511,8 @@ void game_render_score() {
     }
 }
 
-void game_render_pause_menu() {
+void game_render_pause_menu(const Game *game) {
     const Context *ctx = context_get();
-    const Game *game = current_game();
     const double W = ctx->windowWidth;
     const double H = ctx->windowHeight;
 

@@ -26,13 +26,13 @@ struct Game {
 void game_load(Game *game);
 
 // Reads all pending events: keys, pause menu, quit.
-void game_handle_input();
+void game_handle_input(Game *game);
 
 // One frame of the rules.
-void game_update();
+void game_update(Game *game);
 
 // Draws one frame of the fight and presents it.
-void game_render();
+void game_render(Game *game);
 
 // Ends the bout when a score reaches 99 or the countdown runs out.
 void game_check_for_end(Game *game);
@@ -44,10 +44,10 @@ void game_set_sides(Fighter *fighter1, Fighter *fighter2);
 int32_t game_opponents_distance_x(const Fighter *fighter1, const Fighter *fighter2);
 
 // Releases what game_load created.
-void game_unload();
+void game_unload(Game *game);
 
 // Parts of game_render.
-void game_render_timer();
-void game_render_score();
-void game_render_pause_menu();
+void game_render_timer(const Game *game);
+void game_render_score(const Game *game);
+void game_render_pause_menu(const Game *game);
 void game_render_disconnecting();

@@ -332,7 +332,7 @@ void on_kick_game(const char *message) {
     if (!fields.for_this_room()) return;
     char room[ROOM_ID_SIZE] = {};
     fields.text(room, sizeof room, 1);
-    lan_leave_host_room(room);
+    lan_leave_host_room(shown_lobby(), room);
 }
 
 void on_cancel_game(const char *message) {
@@ -343,7 +343,7 @@ void on_cancel_game(const char *message) {
     char room[ROOM_ID_SIZE] = {};
     fields.text(room, sizeof room, 1);
     delete_peer_from_list(&creatorList, room);
-    if (from_peer() && fields.for_this_room()) lan_leave_host_room(room);
+    if (from_peer() && fields.for_this_room()) lan_leave_host_room(shown_lobby(), room);
 }
 
 void on_leave_game(const char *message) {

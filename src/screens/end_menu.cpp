@@ -30,8 +30,6 @@ constexpr Pose fighter1_wins = {42, 34, 52, 22};
 constexpr Pose fighter2_wins = {42, 22, 52, 34};
 constexpr Pose draw = {42, 28, 52, 28};
 
-EndMenuState *menu_record() { return static_cast<EndMenuState *>(context_state_machine()->stateObject); }
-
 // A LAN peer silent for longer than the timeout (or reset to 0 on leaving) was lost.
 bool peer_lost(const Context *ctx) {
     return ctx->gameMode == MODE_LAN && context_net_info()->heartbeat + END_PEER_SILENCE < SDL_GetTicks();
@@ -66,10 +64,10 @@ void load_fighters(const EndMenuState *menu) {
 void move_selection(EndMenuState *menu, int32_t selected) {
     int32_t old = menu->selected;
     menu->selected = selected;
-    end_unload_menu_element(selected - 1);
-    end_load_menu_element(selected - 1, selected);
-    end_unload_menu_element(old - 1);
-    end_load_menu_element(old - 1, selected);
+    end_unload_menu_element(menu, selected - 1);
+    end_load_menu_element(menu, selected - 1, selected);
+    end_unload_menu_element(menu, old - 1);
+    end_load_menu_element(menu, old - 1, selected);
 }
 
 void handle_key(EndMenuState *menu, SDL_Keycode key) {
@@ -109,27 +107,24 @@ void end_load(EndMenuState *menu) {
             std::puts("Could not allocate memory for a menu item!");
             std::exit(1);
         }
-        end_load_menu_element(i, menu->selected);
+        end_load_menu_element(menu, i, menu->selected);
     }
 }
 
-void end_load_menu_element(int index, int selected) {
-    EndMenuState *menu = menu_record();
+void end_load_menu_element(EndMenuState *menu, int index, int selected) {
     if (index < 0 || index >= END_ITEMS || !menu->itemTextures[index]) return;
     SDL_Color color = index + 1 == selected ? text_color_red : text_color_dark;
     texture_load_from_rendered_text(menu->itemTexts[index], menu->itemTextures[index], gFont, color);
     if (!menu->itemTextures[index]->texture) std::puts("Unable to load texture from text!");
 }
 
-void end_unload_menu_element(int index) {
-    EndMenuState *menu = menu_record();
+void end_unload_menu_element(EndMenuState *menu, int index) {
     if (index < 0 || index >= END_ITEMS || !menu->itemTextures[index]) return;
     texture_destroy(menu->itemTextures[index]);
 }
 
-void end_handle_input() {
+void end_handle_input(EndMenuState *menu) {
     Context *ctx = context_get();
-    EndMenuState *menu = menu_record();
     while (SDL_PollEvent(&ctx->event)) {
         if (ctx->event.type == SDL_QUIT) {
             state_request(STATE_QUIT);
@@ -139,9 +134,9 @@ void end_handle_input() {
     }
 }
 
-void end_update() {}
+void end_update(EndMenuState *) {}
 
-void end_render_winner() {
+void end_render_winner(const EndMenuState *) {
     const Context *ctx = context_get();
     render_centred(&gameOver, ctx->windowWidth, static_cast<int>(ctx->windowHeight * 0.05));
     render_centred(&finalScore, ctx->windowWidth, static_cast<int>(ctx->windowHeight * 0.2));
@@ -149,9 +144,8 @@ void end_render_winner() {
     if (fighter2) fighter_render(fighter2, 0, 0);
 }
 
-void end_render_menu() {
+void end_render_menu(const EndMenuState *menu) {
     const Context *ctx = context_get();
-    const EndMenuState *menu = menu_record();
     const int w = ctx->windowWidth;
     const int h = ctx->windowHeight;
     const Texture *first = menu->itemTextures[0];
@@ -162,21 +156,20 @@ void end_render_menu() {
     render_centred(menu->itemTextures[1], w, static_cast<int>(h * 0.8));
 }
 
-void end_render() {
+void end_render(EndMenuState *menu) {
     graphics_fill_window(bg_color_menus);
-    end_render_winner();
-    end_render_menu();
+    end_render_winner(menu);
+    end_render_menu(menu);
     SDL_RenderPresent(gRenderer);
 }
 
-void end_unload() {
-    EndMenuState *menu = menu_record();
+void end_unload(EndMenuState *menu) {
     fighter_free(&fighter1);
     fighter_free(&fighter2);
     texture_destroy(&finalScore);
     texture_destroy(&gameOver);
     for (int i = 0; i < END_ITEMS; ++i) {
-        end_unload_menu_element(i);
+        end_unload_menu_element(menu, i);
         std::free(menu->itemTextures[i]);
         menu->itemTextures[i] = nullptr;
     }

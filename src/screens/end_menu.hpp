@@ -20,15 +20,15 @@ struct EndMenuState {
 };
 
 void end_load(EndMenuState *menu);
-void end_handle_input();
-void end_update();
-void end_render();
-void end_unload();
-void end_render_winner();
-void end_render_menu();
+void end_handle_input(EndMenuState *menu);
+void end_update(EndMenuState *menu);
+void end_render(EndMenuState *menu);
+void end_unload(EndMenuState *menu);
+void end_render_winner(const EndMenuState *menu);
+void end_render_menu(const EndMenuState *menu);
 
 // (Re)makes item index + 1's texture, red when it is the selected one.
-void end_load_menu_element(int index, int selected);
+void end_load_menu_element(EndMenuState *menu, int index, int selected);
 
 // Destroys item index + 1's texture.
-void end_unload_menu_element(int index);
+void end_unload_menu_element(EndMenuState *menu, int index);

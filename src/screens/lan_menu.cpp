@@ -67,12 +67,6 @@ constexpr char INPUT_FAILURE[] = "Unable to render Input texture!";
 char timeText[32];
 char usernameText[USERNAME_LENGTH + 1];
 
-LanMenuState *lobby() {
-    const StateMachine *machine = context_state_machine();
-    if (!machine || machine->currentState != STATE_LAN_MENU) return nullptr;
-    return static_cast<LanMenuState *>(machine->stateObject);
-}
-
 size_t name_length() { return strnlen(netInfo.username, USERNAME_LENGTH); }
 
 int ctrl_held(Uint16 mod) { return (mod & KMOD_CTRL) != 0; }
@@ -294,11 +288,11 @@ void host_key(LanMenuState *menu, SDL_Keycode key) {
     }
 }
 
-void guest_key(SDL_Keycode key) {
+void guest_key(LanMenuState *menu, SDL_Keycode key) {
     if (key != SDLK_ESCAPE) return;
     net_setup_p2p_struct();
     messages_leave_game();
-    lan_leave_host_room(netInfo.roomId);
+    lan_leave_host_room(menu, netInfo.roomId);
 }
 
 // --- update ------------------------------------------------------------------
@@ -453,9 +447,7 @@ void lan_load(LanMenuState *menu) {
     fighter2 = fighter_new(&commet_texture, PREVIEW2_UNIT_X, 0, 1, netInfo.fighter2Color);
 }
 
-void lan_handle_input() {
-    LanMenuState *menu = lobby();
-    if (!menu) return;
+void lan_handle_input(LanMenuState *menu) {
     if (menu->starting) {
         input_while_starting(menu);
         return;
@@ -480,15 +472,13 @@ void lan_handle_input() {
             if (!rooms_key(menu, event.key.keysym.sym)) return;
             break;
         case LAN_SCREEN_HOST: host_key(menu, event.key.keysym.sym); break;
-        case LAN_SCREEN_GUEST: guest_key(event.key.keysym.sym); break;
+        case LAN_SCREEN_GUEST: guest_key(menu, event.key.keysym.sym); break;
         default: break;
         }
     }
 }
 
-void lan_update() {
-    LanMenuState *menu = lobby();
-    if (!menu) return;
+void lan_update(LanMenuState *menu) {
     run_start_handshake(menu);
     const int ready = net_check_descriptor(0, NETWORK_WAIT_US, NET_READ_WRITE);
     const int32_t screen = menu->screen;
@@ -499,28 +489,23 @@ void lan_update() {
     check_hart_beat_for_list(&creatorList, static_cast<int>(SDL_GetTicks()), LAN_PEER_TIMEOUT);
 }
 
-void lan_render() {
-    const LanMenuState *menu = lobby();
+void lan_render(LanMenuState *menu) {
     graphics_fill_window(bg_color_menus);
     draw_centred(&lan_title, 0.05);
-    if (menu) {
-        switch (menu->screen) {
-        case LAN_SCREEN_MENU: render_menu_screen(menu); break;
-        case LAN_SCREEN_ROOMS:
-            draw_centred(&lan_created, 0.2);
-            lan_render_created_games();
-            break;
-        case LAN_SCREEN_HOST: render_host_screen(menu); break;
-        case LAN_SCREEN_GUEST: render_guest_screen(); break;
-        default: break;
-        }
+    switch (menu->screen) {
+    case LAN_SCREEN_MENU: render_menu_screen(menu); break;
+    case LAN_SCREEN_ROOMS:
+        draw_centred(&lan_created, 0.2);
+        lan_render_created_games(menu);
+        break;
+    case LAN_SCREEN_HOST: render_host_screen(menu); break;
+    case LAN_SCREEN_GUEST: render_guest_screen(); break;
+    default: break;
     }
     SDL_RenderPresent(gRenderer);
 }
 
-void lan_render_created_games() {
-    LanMenuState *menu = lobby();
-    if (!menu) return;
+void lan_render_created_games(LanMenuState *menu) {
     const int32_t rooms = count_list(creatorList);
     int32_t index = 0;
     int32_t row = 0;
@@ -549,7 +534,7 @@ void lan_render_created_games() {
     }
 }
 
-void lan_unload() {
+void lan_unload(LanMenuState *) {
     fighter_free(&fighter1);
     fighter_free(&fighter2);
     context_calc_units();
@@ -567,11 +552,10 @@ void lan_unload() {
     for (Texture *texture : textures) texture_destroy(texture);
 }
 
-void lan_leave_host_room(const char *roomId) {
+void lan_leave_host_room(LanMenuState *menu, const char *roomId) {
     if (netInfo.isHost == 1 || !net_room_ids_match(roomId, netInfo.roomId)) return;
     net_reset_peer_info();
     clear_room_id();
-    LanMenuState *menu = lobby();
     if (menu) menu->screen = LAN_SCREEN_ROOMS;
 }
 

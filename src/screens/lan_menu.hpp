@@ -44,16 +44,17 @@ extern Texture lan_time;
 extern Texture lan_name;
 
 void lan_load(LanMenuState *menu);
-void lan_handle_input();
-void lan_update();
-void lan_render();
-void lan_unload();
+void lan_handle_input(LanMenuState *menu);
+void lan_update(LanMenuState *menu);
+void lan_render(LanMenuState *menu);
+void lan_unload(LanMenuState *menu);
 
 // Draws the room list and records the id of the highlighted row's room.
-void lan_render_created_games();
+void lan_render_created_games(LanMenuState *menu);
 
-// On a guest, for the joined room's id: forgets the host, clears the room, shows the room list.
-void lan_leave_host_room(const char *roomId);
+// On a guest, for the joined room's id: forgets the host, clears the room and,
+// with the lobby shown (menu not null), shows the room list.
+void lan_leave_host_room(LanMenuState *menu, const char *roomId);
 
 // Recolours the two previews with palette indices.
 void lan_set_players_color(uint16_t color1, uint16_t color2);

@@ -16,8 +16,6 @@ constexpr SDL_Color title_shadow_color = {0, 59, 30, 155};
 constexpr const char *menu_labels[MAIN_MENU_ITEMS] = {"1 Player", "2 Player", "LAN", "Options", "Exit"};
 constexpr const char *title_lines[2] = {"Kanvel", "Boxing"};
 
-MainMenuState *menu_record() { return static_cast<MainMenuState *>(context_state_machine()->stateObject); }
-
 void load_title(Texture *texture, const char *text, SDL_Color color) {
     texture_load_from_rendered_text(text, texture, gFontBigger, color);
     if (!texture->texture) std::puts("Unable to render title texture!");
@@ -27,10 +25,10 @@ void load_title(Texture *texture, const char *text, SDL_Color color) {
 void move_selection(MainMenuState *menu, int32_t selected) {
     int32_t old = menu->selected;
     menu->selected = selected;
-    main_menu_unload_menu_element(selected - 1);
-    main_menu_load_menu_element(selected - 1, selected);
-    main_menu_unload_menu_element(old - 1);
-    main_menu_load_menu_element(old - 1, selected);
+    main_menu_unload_menu_element(menu, selected - 1);
+    main_menu_load_menu_element(menu, selected - 1, selected);
+    main_menu_unload_menu_element(menu, old - 1);
+    main_menu_load_menu_element(menu, old - 1, selected);
 }
 
 void choose(int32_t selected) {
@@ -77,7 +75,7 @@ void main_menu_load(MainMenuState *menu) {
     }
     for (int i = 0; i < MAIN_MENU_ITEMS; ++i) {
         menu->items[i] = Texture{};
-        main_menu_load_menu_element(i, menu->selected);
+        main_menu_load_menu_element(menu, i, menu->selected);
     }
     char text[32];
     std::snprintf(text, sizeof text, "Version: %d.%d", VERSION_MAJOR, VERSION_MINOR);
@@ -85,22 +83,20 @@ void main_menu_load(MainMenuState *menu) {
     if (!menu->version.texture) std::puts("Unable to load texture from text!");
 }
 
-void main_menu_load_menu_element(int index, int selected) {
-    MainMenuState *menu = menu_record();
+void main_menu_load_menu_element(MainMenuState *menu, int index, int selected) {
     if (index < 0 || index >= MAIN_MENU_ITEMS) return;
     SDL_Color color = index + 1 == selected ? text_color_red : text_color_dark;
     texture_load_from_rendered_text(menu->labels[index], &menu->items[index], gFont, color);
     if (!menu->items[index].texture) std::puts("Unable to load texture from text!");
 }
 
-void main_menu_unload_menu_element(int index) {
+void main_menu_unload_menu_element(MainMenuState *menu, int index) {
     if (index < 0 || index >= MAIN_MENU_ITEMS) return;
-    texture_destroy(&menu_record()->items[index]);
+    texture_destroy(&menu->items[index]);
 }
 
-void main_menu_handle_input() {
+void main_menu_handle_input(MainMenuState *menu) {
     Context *ctx = context_get();
-    MainMenuState *menu = menu_record();
     while (SDL_PollEvent(&ctx->event)) {
         if (ctx->event.type == SDL_QUIT) {
             state_request(STATE_QUIT);
@@ -110,11 +106,10 @@ void main_menu_handle_input() {
     }
 }
 
-void main_menu_update() {}
+void main_menu_update(MainMenuState *) {}
 
-void main_menu_render() {
+void main_menu_render(MainMenuState *menu) {
     const Context *ctx = context_get();
-    const MainMenuState *menu = menu_record();
     const int w = ctx->windowWidth;
     const int h = ctx->windowHeight;
 
@@ -152,8 +147,7 @@ void main_menu_render() {
     SDL_RenderPresent(gRenderer);
 }
 
-void main_menu_unload() {
-    MainMenuState *menu = menu_record();
+void main_menu_unload(MainMenuState *menu) {
     for (Texture &item : menu->items) texture_destroy(&item);
     for (Texture &title : menu->titles) texture_destroy(&title);
     texture_destroy(&menu->version);

@@ -29,8 +29,6 @@ constexpr int32_t PREVIEW2_UNIT_X = 67;
 // The previews are drawn on a grid this many times finer than the window height.
 constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
 
-OptionsMenuState *menu_record() { return static_cast<OptionsMenuState *>(context_state_machine()->stateObject); }
-
 // Remakes one row's text, releasing the texture it replaces.
 void remake(Texture *texture, const char *text, TTF_Font *font, const char *failure) {
     texture_destroy(texture);
@@ -122,9 +120,8 @@ void options_load(OptionsMenuState *menu) {
     menu->selected = 1;
 }
 
-void options_handle_input() {
+void options_handle_input(OptionsMenuState *menu) {
     Context *ctx = context_get();
-    OptionsMenuState *menu = menu_record();
     while (SDL_PollEvent(&ctx->event)) {
         if (ctx->event.type == SDL_QUIT) {
             state_request(STATE_QUIT);
@@ -134,11 +131,10 @@ void options_handle_input() {
     }
 }
 
-void options_update() {}
+void options_update(OptionsMenuState *) {}
 
-void options_render() {
+void options_render(OptionsMenuState *menu) {
     const Context *ctx = context_get();
-    const OptionsMenuState *menu = menu_record();
     const int w = ctx->windowWidth;
     const int h = ctx->windowHeight;
 
@@ -156,7 +152,7 @@ void options_render() {
     SDL_RenderPresent(gRenderer);
 }
 
-void options_unload() {
+void options_unload(OptionsMenuState *) {
     texture_destroy(&title);
     texture_destroy(&option1);
     texture_destroy(&option3);

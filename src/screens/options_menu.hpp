@@ -16,7 +16,7 @@ struct OptionsMenuState {
 };
 
 void options_load(OptionsMenuState *menu);
-void options_handle_input();
-void options_update();
-void options_render();
-void options_unload();
+void options_handle_input(OptionsMenuState *menu);
+void options_update(OptionsMenuState *menu);
+void options_render(OptionsMenuState *menu);
+void options_unload(OptionsMenuState *menu);

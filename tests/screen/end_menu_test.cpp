@@ -52,7 +52,7 @@ void enter_end(uint8_t mode, int32_t score1, int32_t score2) {
     StateMachine *machine = context_state_machine();
     machine->nextState = STATE_END_MENU;
     state_change(machine);
-    end_unload();
+    end_unload(menu());
     menu()->score1 = score1;
     menu()->score2 = score2;
     end_load(menu());
@@ -218,12 +218,12 @@ TEST_F(EndScreen, TheFirstItemFollowsTheMode) {
         expect_items(frame, c.text, 1);
         EXPECT_EQ(fixture_text_mismatches(frame, "4 - 4", gFont, text_color_dark, -1, 128), 0);
         fixture_push_key(SDLK_RETURN);
-        machine->handleInput();
+        machine->handleInput(machine->stateObject);
         EXPECT_EQ(machine->nextState, c.state);
         EXPECT_EQ(context_get()->gameMode, c.mode);
         fixture_push_key(SDLK_DOWN);
         fixture_push_key(SDLK_RETURN);
-        machine->handleInput();
+        machine->handleInput(machine->stateObject);
         EXPECT_EQ(machine->nextState, STATE_MAIN_MENU);
         machine->nextState = STATE_NONE;
     }
@@ -304,11 +304,11 @@ TEST_F(EndScreen, AHeldKeyMovesOnceAndClosingTheWindowQuits) {
     fixture_push_key_event(SDL_KEYDOWN, SDLK_DOWN);
     fixture_push_key_event(SDL_KEYDOWN, SDLK_DOWN, 1);
     fixture_push_key_event(SDL_KEYUP, SDLK_DOWN);
-    machine->handleInput();
+    machine->handleInput(machine->stateObject);
     EXPECT_EQ(menu()->selected, 2);
     push_quit();
     fixture_push_key(SDLK_DOWN);
-    machine->handleInput();
+    machine->handleInput(machine->stateObject);
     EXPECT_EQ(machine->nextState, STATE_QUIT);
     EXPECT_EQ(menu()->selected, 2);
     machine->nextState = STATE_NONE;
@@ -318,7 +318,7 @@ TEST_F(EndScreen, LeavingReleasesTheFightersAndTexts) {
     enter_end(MODE_CPU, 5, 2);
     context_state_machine()->nextState = STATE_MAIN_MENU;
     EndMenuState *record = menu();
-    end_unload();
+    end_unload(record);
     EXPECT_EQ(fighter1, nullptr);
     EXPECT_EQ(fighter2, nullptr);
     EXPECT_EQ(gameOver.texture, nullptr);

@@ -208,7 +208,7 @@ class MatchesPlainDrawing : public ScreenTest, public ::testing::WithParamInterf
         reference_game_render(true);
         const Pixels plain = read_window();
         for (int repeat = 0; repeat < 2; ++repeat) {
-            game_render();
+            game_render(game());
             EXPECT_TRUE(same_pixels(plain, read_window(), window)) << "game frame " << repeat + 1;
         }
     }
@@ -320,7 +320,7 @@ TEST_P(MatchesPlainDrawing, TheFightFrameThroughClockScoresPosesAndPause) {
     expect_frame_matches("resumed");
 
     // A restart from the pause menu builds the bout anew.
-    game_unload();
+    game_unload(bout);
     game_load(bout);
     expect_frame_matches("restarted");
 }

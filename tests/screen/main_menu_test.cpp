@@ -232,7 +232,7 @@ TEST_F(MainMenuScreen, ReturnRequestsTheChosenScreenAndMode) {
         context_get()->gameMode = c.modeBefore;
         for (int i = 0; i < c.downs; ++i) fixture_push_key(SDLK_DOWN);
         fixture_push_key(SDLK_RETURN);
-        machine->handleInput();
+        machine->handleInput(machine->stateObject);
         EXPECT_EQ(machine->nextState, c.state);
         EXPECT_EQ(context_get()->gameMode, c.modeAfter);
         EXPECT_EQ(machine->currentState, STATE_MAIN_MENU) << "the switch waits for the main loop";
@@ -244,7 +244,7 @@ TEST_F(MainMenuScreen, ALaterReturnInTheSameFrameWins) {
     StateMachine *machine = context_state_machine();
     context_get()->gameMode = MODE_LAN;
     push_keys({SDLK_RETURN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
-    machine->handleInput();
+    machine->handleInput(machine->stateObject);
     EXPECT_EQ(machine->nextState, STATE_OPTIONS);
     EXPECT_EQ(context_get()->gameMode, MODE_CPU) << "the first Return still chose the mode";
     machine->nextState = STATE_NONE;
@@ -256,17 +256,17 @@ TEST_F(MainMenuScreen, ClosingTheWindowQuitsAndLeavesLaterEventsQueued) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     fixture_push_key(SDLK_DOWN);
-    machine->handleInput();
+    machine->handleInput(machine->stateObject);
     EXPECT_EQ(machine->nextState, STATE_QUIT);
     EXPECT_EQ(menu()->selected, 1);
     machine->nextState = STATE_NONE;
-    machine->handleInput();
+    machine->handleInput(machine->stateObject);
     EXPECT_EQ(menu()->selected, 2) << "the Down behind the quit is read next time";
 }
 
 TEST_F(MainMenuScreen, UnloadDestroysEveryTexture) {
     MainMenuState *m = menu();
-    main_menu_unload();
+    main_menu_unload(m);
     for (const Texture &item : m->items) EXPECT_EQ(item.texture, nullptr);
     for (const Texture &title : m->titles) EXPECT_EQ(title.texture, nullptr);
     EXPECT_EQ(m->version.texture, nullptr);

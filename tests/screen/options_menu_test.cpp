@@ -48,7 +48,7 @@ std::vector<uint32_t> render_frame() {
 
 void press(SDL_Keycode key, int times = 1) {
     for (int i = 0; i < times; ++i) fixture_push_key(key);
-    context_state_machine()->handleInput();
+    context_state_machine()->handleInput(context_state_machine()->stateObject);
 }
 
 // Checks the arrow pair on row `row` (0 to 3), framing the difficulty text's width,
@@ -291,7 +291,7 @@ TEST_F(OptionsScreen, ClosingTheWindowQuits) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     fixture_push_key(SDLK_DOWN);
-    context_state_machine()->handleInput();
+    context_state_machine()->handleInput(context_state_machine()->stateObject);
     EXPECT_EQ(context_state_machine()->nextState, STATE_QUIT);
     EXPECT_EQ(menu()->selected, 1);
     context_state_machine()->nextState = STATE_NONE;

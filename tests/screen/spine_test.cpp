@@ -12,9 +12,9 @@ namespace {
 int unloadCalls = 0;
 StateFunction realUnload = nullptr;
 
-void counting_unload() {
+void counting_unload(void *record) {
     ++unloadCalls;
-    if (realUnload) realUnload();
+    if (realUnload) realUnload(record);
 }
 
 // Routes the current screen's unload through the counter.
@@ -89,7 +89,7 @@ TEST(SpineFirstChange, UnloadsNothing) {
     ASSERT_EQ(fixture_start(800, 640), 1);
     StateMachine *machine = context_state_machine();
     // Start over from a fresh machine, as the main loop sees it before its first frame.
-    machine->unload();
+    machine->unload(machine->stateObject);
     std::free(machine->stateObject);
     state_init(machine);
     EXPECT_EQ(machine->currentState, STATE_NONE);

@@ -77,10 +77,10 @@ void fixture_push_text(const char *text) {
 void fixture_run_frames(int frames) {
     StateMachine *machine = context_state_machine();
     for (int i = 0; i < frames && machine->currentState != STATE_QUIT; ++i) {
-        machine->handleInput();
-        machine->update();
+        machine->handleInput(machine->stateObject);
+        machine->update(machine->stateObject);
         state_change(machine);
-        machine->render();
+        machine->render(machine->stateObject);
         ++context_get()->frameCount;
     }
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/context.hpp"
-#include "core/state_machine.hpp"
 #include "fight/cpu_logic.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"
@@ -43,7 +42,6 @@ Draws seed_where(const std::function<bool(const Draws &)> &wanted) {
 
 class CpuTest : public ::testing::Test {
   protected:
-    StateMachine machine{};
     Game game{};
     Fighter own{};
     Fighter player{};
@@ -57,16 +55,11 @@ class CpuTest : public ::testing::Test {
         context.windowHeight = 640;
         context_calc_units();
         context_calc_ring();
-        state_init(&machine);
-        machine.stateObject = &game;
-        context.stateMachine = &machine;
         // The start of a bout: the computer's fighter bottom right facing left.
         fighter_init(&player, nullptr, 10, 10, 0, 1);
         fighter_init(&own, nullptr, 86, 54, 1, 2);
         cpu_logic_init(&cpu);
     }
-
-    void TearDown() override { context.stateMachine = nullptr; }
 
     // Only the move state is decided: the tactic stays, no punch is due.
     void only_moves(int32_t tactic) {
@@ -122,7 +115,7 @@ TEST_F(CpuTest, StackedFightersOnlySidestep) {
         put_nose_in_line();  // would be a sure punch if the boxes did not overlap
         Draws d = seed_where([&](const Draws &v) { return (v[0] & 1) == c.parity; });
         uint32_t before = SDL_GetTicks();
-        cpu_logic_check_state(&cpu, &own, &player);
+        cpu_logic_check_state(&cpu, &own, &player, game.distance);
         uint32_t after = SDL_GetTicks();
         EXPECT_EQ(cpu.moveState, c.move) << "parity " << c.parity;
         expect_timer(cpu.nextMoveAt, before, after, 800, d[1], 200);
@@ -133,7 +126,7 @@ TEST_F(CpuTest, StackedFightersOnlySidestep) {
     // Until the timer runs out the direction stays.
     int32_t due = cpu.nextMoveAt;
     cpu.moveState = 9;
-    cpu_logic_check_state(&cpu, &own, &player);
+    cpu_logic_check_state(&cpu, &own, &player, game.distance);
     EXPECT_EQ(cpu.moveState, 9);
     EXPECT_EQ(cpu.nextMoveAt, due);
 }
@@ -171,7 +164,7 @@ TEST_F(CpuTest, TacticsFollowTheDistance) {
             return true;
         });
         uint32_t before = SDL_GetTicks();
-        cpu_logic_check_state(&cpu, &own, &player);
+        cpu_logic_check_state(&cpu, &own, &player, game.distance);
         uint32_t after = SDL_GetTicks();
         SCOPED_TRACE(::testing::Message() << "distance " << c.distance << " first draw % 3 " << c.residues[0]);
         EXPECT_EQ(cpu.tactic, c.tactic);
@@ -184,7 +177,7 @@ TEST_F(CpuTest, TheTacticStaysUntilItsTimeIsUp) {
     cpu.nextTacticAt = FAR_FUTURE;
     cpu.nextMoveAt = FAR_FUTURE;
     cpu.moveState = 6;
-    cpu_logic_check_state(&cpu, &own, &player);
+    cpu_logic_check_state(&cpu, &own, &player, game.distance);
     EXPECT_EQ(cpu.tactic, CPU_TACTIC_WANDER);
     EXPECT_EQ(cpu.moveState, 6);
 }
@@ -193,7 +186,7 @@ TEST_F(CpuTest, WanderPicksAnyDirection) {
     only_moves(CPU_TACTIC_WANDER);
     Draws d = seed_where([](const Draws &v) { return v[0] % 8 == 7; });
     uint32_t before = SDL_GetTicks();
-    cpu_logic_check_state(&cpu, &own, &player);
+    cpu_logic_check_state(&cpu, &own, &player, game.distance);
     uint32_t after = SDL_GetTicks();
     EXPECT_EQ(cpu.moveState, 8);
     expect_timer(cpu.nextMoveAt, before, after, 400, d[1], 400);
@@ -237,7 +230,7 @@ TEST_F(CpuTest, BackingOffWalksAwayAndAlongTheEdges) {
         player.x = own.x + 60 * context.unitWidth;  // never stacked
         Draws d = seed_where([&](const Draws &v) { return v[1] % 3 == c.k && v[2] % 2 == c.parity; });
         uint32_t before = SDL_GetTicks();
-        cpu_logic_check_state(&cpu, &own, &player);
+        cpu_logic_check_state(&cpu, &own, &player, game.distance);
         uint32_t after = SDL_GetTicks();
         SCOPED_TRACE(::testing::Message() << "side " << c.side << " place " << c.place << " k " << c.k);
         EXPECT_EQ(cpu.moveState, c.move);
@@ -288,7 +281,7 @@ TEST_F(CpuTest, ClosingInAimsAtTheNose) {
         Draws d = draws_of(3);
         std::srand(3);
         uint32_t before = SDL_GetTicks();
-        cpu_logic_check_state(&cpu, &own, &player);
+        cpu_logic_check_state(&cpu, &own, &player, game.distance);
         uint32_t after = SDL_GetTicks();
         EXPECT_EQ(cpu.moveState, c.move) << "side " << c.side << " height " << c.height;
         expect_timer(cpu.nextMoveAt, before, after, 100, d[0], 400);
@@ -298,7 +291,7 @@ TEST_F(CpuTest, ClosingInAimsAtTheNose) {
 TEST_F(CpuTest, HoldKeepsTheMoveState) {
     only_moves(CPU_TACTIC_HOLD);
     cpu.moveState = 5;
-    cpu_logic_check_state(&cpu, &own, &player);
+    cpu_logic_check_state(&cpu, &own, &player, game.distance);
     EXPECT_EQ(cpu.moveState, 5);
     EXPECT_EQ(cpu.nextMoveAt, 0);
 }
@@ -345,7 +338,7 @@ TEST_F(CpuTest, PunchesMoreEagerlyTheCloserItIs) {
         only_punches(c.distance);
         if (c.inLine) put_nose_in_line();
         Draws d = seed_where(c.draws);
-        cpu_logic_check_state(&cpu, &own, &player);
+        cpu_logic_check_state(&cpu, &own, &player, game.distance);
         EXPECT_EQ(cpu.punchRequested, c.punches ? 1 : 0) << c.name;
         if (c.distance <= 14 && c.inLine) { EXPECT_EQ(std::rand(), d[0]) << c.name << ": no draw taken"; }
         player.y = 0;
@@ -356,11 +349,11 @@ TEST_F(CpuTest, NoPunchIsDecidedWhileBusyOrCoolingDown) {
     only_punches(10);
     put_nose_in_line();
     own.punchStage = 3;
-    cpu_logic_check_state(&cpu, &own, &player);
+    cpu_logic_check_state(&cpu, &own, &player, game.distance);
     EXPECT_EQ(cpu.punchRequested, 0);
     own.punchStage = 0;
     cpu.nextPunchAt = FAR_FUTURE;
-    cpu_logic_check_state(&cpu, &own, &player);
+    cpu_logic_check_state(&cpu, &own, &player, game.distance);
     EXPECT_EQ(cpu.punchRequested, 0);
 }
 
@@ -431,7 +424,7 @@ TEST_F(CpuTest, TheFirstFrameOfABoutDrawsATacticAtOnce) {
         seed_where(c.draws);
         own.velX = 0;
         own.velY = 0;
-        cpu_logic_check_state(&cpu, &own, &player);
+        cpu_logic_check_state(&cpu, &own, &player, game.distance);
         cpu_logic_state_intructions(&cpu, &own);
         EXPECT_EQ(cpu.tactic, c.tactic) << c.name;
         EXPECT_EQ(cpu.nextMoveAt != 0, c.moves) << c.name;

@@ -47,7 +47,7 @@ class GameTest : public ::testing::Test {
     void TearDown() override {
         keymap_reset(&keymap);
         if (game) {
-            game_unload();
+            game_unload(game);
             std::free(game);
         }
         context.stateMachine = nullptr;
@@ -138,7 +138,7 @@ TEST_F(GameTest, ModesPickTheOpponentAndTheColours) {
         EXPECT_EQ(game->cpu != nullptr, c.cpu) << "mode " << int(c.mode);
         EXPECT_EQ(game->boxer1->color, graphics_get_color(c.color1)) << "mode " << int(c.mode);
         EXPECT_EQ(game->boxer2->color, graphics_get_color(c.color2)) << "mode " << int(c.mode);
-        game_unload();
+        game_unload(game);
         EXPECT_EQ(game->boxer1, nullptr);
         EXPECT_EQ(game->boxer2, nullptr);
         EXPECT_EQ(game->cpu, nullptr);
@@ -152,20 +152,20 @@ TEST_F(GameTest, ArrowsWalkTheLocalFighterAndOppositeKeysCancel) {
     Fighter *b1 = game->boxer1;
     press(SDLK_LEFT);
     press(SDLK_DOWN);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(b1->velX, -16);
     EXPECT_EQ(b1->velY, 20);
     press(SDLK_RIGHT);
     press(SDLK_UP);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(b1->velX, 0);
     EXPECT_EQ(b1->velY, 0);
     release(SDLK_LEFT);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(b1->velX, 16);
     key(SDL_KEYDOWN, SDLK_RIGHT, 1);  // a repeat adds nothing
     key(SDL_KEYUP, SDLK_UP, 1);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(b1->velX, 16);
     EXPECT_EQ(b1->velY, 0);
     EXPECT_EQ(game->boxer2->velX, 0);
@@ -186,13 +186,13 @@ TEST_F(GameTest, SecondPlayerKeysDriveFighterTwoOnlyWithTwoPlayersOnOneKeyboard)
         press(SDLK_a);
         release(SDLK_a);
         press(SDLK_TAB);
-        game_handle_input();
+        game_handle_input(game);
         EXPECT_EQ(game->boxer2->velX, c.velX) << "mode " << int(c.mode);
         EXPECT_EQ(game->boxer2->velY, c.velY) << "mode " << int(c.mode);
         EXPECT_EQ(game->boxer2->punchStage, c.stage) << "mode " << int(c.mode);
         EXPECT_EQ(game->boxer1->velX, 0) << "mode " << int(c.mode);
         EXPECT_EQ(game->boxer1->punchStage, 0) << "mode " << int(c.mode);
-        game_unload();
+        game_unload(game);
         std::free(game);
         game = nullptr;
     }
@@ -204,7 +204,7 @@ TEST_F(GameTest, TheLanGuestsArrowsDriveFighterTwo) {
     enter(MODE_LAN);
     press(SDLK_RIGHT);
     press(SDLK_SPACE);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->boxer2->velX, 16);
     EXPECT_EQ(game->boxer2->punchStage, 1);
     EXPECT_EQ(game->boxer1->velX, 0);
@@ -298,7 +298,7 @@ TEST_F(GameTest, AReleaseWhosePressTheBoutNeverSawTakesNoStepBack) {
     release(SDLK_LEFT);
     release(SDLK_UP);
     release(SDLK_d);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->boxer1->velX, 0);
     EXPECT_EQ(game->boxer1->velY, 0);
     EXPECT_EQ(game->boxer2->velX, 0);
@@ -306,19 +306,19 @@ TEST_F(GameTest, AReleaseWhosePressTheBoutNeverSawTakesNoStepBack) {
     // A press seen, then its release: back to standing, and a second release changes nothing.
     tap(SDLK_RIGHT);
     release(SDLK_RIGHT);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->boxer1->velX, 0);
 
     // Held across "Restart": the new bout never saw the press.
     press(SDLK_DOWN);
     press(SDLK_s);
-    game_handle_input();
+    game_handle_input(game);
     tap(SDLK_ESCAPE);
     tap(SDLK_DOWN);  // pauseItem 1 -> 2 "Restart", also a seen press and release
     tap(SDLK_RETURN);
     release(SDLK_DOWN);
     release(SDLK_s);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 0);
     EXPECT_EQ(game->boxer1->velY, 0);
     EXPECT_EQ(game->boxer2->velY, 0);
@@ -328,13 +328,13 @@ TEST_F(GameTest, SpaceStartsOnePunchAtATime) {
     enter(MODE_LOCAL);
     game->boxer2->y = 2000;  // nothing to hit or bump into
     tap(SDLK_SPACE);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->boxer1->punchStage, 1);
     int started = 1;
     for (int frame = 1; frame <= 8; ++frame) {
-        game_update();
+        game_update(game);
         tap(SDLK_SPACE);
-        game_handle_input();
+        game_handle_input(game);
         if (game->boxer1->punchStage == 1) {
             EXPECT_EQ(frame, 7) << "the second punch starts in frame 8";
             ++started;
@@ -350,7 +350,7 @@ TEST_F(GameTest, UpdateRunsTheRulesInOrder) {
     game->boxer1->punchArm = 0;
     game->boxer2->punchStage = 2;
     game->boxer2->punchArm = 1;
-    game_update();
+    game_update(game);
     // Fighter 1's punch lands first, so fighter 2's cannot.
     EXPECT_EQ(game->boxer1->score, 2);
     EXPECT_EQ(game->boxer2->score, 0);
@@ -358,7 +358,7 @@ TEST_F(GameTest, UpdateRunsTheRulesInOrder) {
     EXPECT_EQ(game->boxer2->knockVelX, 16);
     EXPECT_EQ(game->boxer2->knockVelY, 20);  // the upper arm pushes down
     int32_t x2 = game->boxer2->x;
-    game_update();
+    game_update(game);
     EXPECT_EQ(game->boxer2->x, x2 + 16);
 }
 
@@ -428,10 +428,10 @@ TEST_F(GameTest, AWinningHitIsSeenOneFrameLaterAndTheEndScreenTwoSecondsOn) {
     game->boxer1->punchArm = 0;
     game->boxer1->velX = 16;
     game->boxer2->velX = -16;  // both walk into each other and stay put
-    game_update();
+    game_update(game);
     EXPECT_EQ(game->boxer1->score, 100);
     EXPECT_EQ(game->running, 1);
-    game_update();
+    game_update(game);
     EXPECT_EQ(game->running, 0);
     EXPECT_GE(game->endScreenAt, now() + 1);
     EXPECT_LE(game->endScreenAt, now() + 2);
@@ -443,47 +443,47 @@ TEST_F(GameTest, AWinningHitIsSeenOneFrameLaterAndTheEndScreenTwoSecondsOn) {
     int32_t stage = game->boxer1->punchStage;
     tap(SDLK_ESCAPE);
     press(SDLK_RIGHT);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 0);
     EXPECT_EQ(game->boxer1->velX, 0);
-    game_update();
+    game_update(game);
     EXPECT_NE(game->boxer1->punchStage, stage);
 
     game->endScreenAt = now() - 1;
-    game_update();
+    game_update(game);
     EXPECT_EQ(machine.nextState, STATE_END_MENU);
 }
 
 TEST_F(GameTest, TheCountdownEndsTheBout) {
     enter(MODE_LOCAL);
     game->endTime = now();
-    game_update();
+    game_update(game);
     EXPECT_LE(game->remaining, 0);
     EXPECT_EQ(game->running, 1);  // seen by the next frame's end test
-    game_update();
+    game_update(game);
     EXPECT_EQ(game->running, 0);
-    game_update();
+    game_update(game);
     EXPECT_LT(game->remaining, 1);
 }
 
 TEST_F(GameTest, PauseStopsTheRulesAndResumingKeepsTheCountdown) {
     enter(MODE_LOCAL);
     game->endTime = now() + 65;
-    game_update();
+    game_update(game);
     EXPECT_EQ(game->remaining, 65);
     tap(SDLK_ESCAPE);
     press(SDLK_RIGHT);  // still counted while paused, walked on resume
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 1);
     int32_t x = game->boxer1->x;
     game->endTime = now() - 1000;  // as if half an hour had gone by
-    game_update();
+    game_update(game);
     EXPECT_EQ(game->boxer1->x, x);
     EXPECT_NEAR(game->endTime, now() + 65, 1);
     tap(SDLK_ESCAPE);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 0);
-    game_update();
+    game_update(game);
     EXPECT_NEAR(game->remaining, 65, 1);
     EXPECT_EQ(game->boxer1->x, x + 16);
 }
@@ -492,21 +492,21 @@ TEST_F(GameTest, EscapeDoesNotEndAPauseOfTheOtherPlayer) {
     enter(MODE_LOCAL);
     game->pauseState = 2;
     tap(SDLK_ESCAPE);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 2);
 }
 
 TEST_F(GameTest, PauseMenuCyclesAndActs) {
     enter(MODE_LOCAL);
     tap(SDLK_UP);  // not paused: only walking
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseItem, 1);
     tap(SDLK_RETURN);  // not paused: nothing
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(context.soundOn, 0);
 
     tap(SDLK_ESCAPE);
-    game_handle_input();
+    game_handle_input(game);
     struct Step {
         SDL_Keycode key;
         int32_t item;
@@ -521,20 +521,20 @@ TEST_F(GameTest, PauseMenuCyclesAndActs) {
                           {SDLK_s, 1}};
     for (const Step &s : steps) {
         tap(s.key);
-        game_handle_input();
+        game_handle_input(game);
         EXPECT_EQ(game->pauseItem, s.item) << SDL_GetKeyName(s.key);
     }
     tap(SDLK_RETURN);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(context.soundOn, 1);
     EXPECT_EQ(game->pauseState, 1);
     tap(SDLK_RETURN);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(context.soundOn, 0);
 
     tap(SDLK_UP);
     tap(SDLK_RETURN);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(machine.nextState, STATE_MAIN_MENU);
 }
 
@@ -551,7 +551,7 @@ TEST_F(GameTest, RestartGivesAFreshBout) {
     tap(SDLK_ESCAPE);
     tap(SDLK_DOWN);
     tap(SDLK_RETURN);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->boxer1->score, 0);
     EXPECT_EQ(game->boxer2->score, 0);
     EXPECT_EQ(game->boxer1->x, 172);
@@ -574,12 +574,12 @@ TEST_F(GameTest, LanRestartIsInertAndQuitGoesToTheMainMenu) {
     tap(SDLK_ESCAPE);
     tap(SDLK_DOWN);
     tap(SDLK_RETURN);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->boxer1->score, 40);
     EXPECT_EQ(game->pauseState, 1);
     tap(SDLK_DOWN);
     tap(SDLK_RETURN);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(machine.nextState, STATE_MAIN_MENU);
 }
 
@@ -590,16 +590,16 @@ TEST_F(GameTest, WindowCloseQuitsUnlessTheBoutHasEnded) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     press(SDLK_RIGHT);  // left unread this frame
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(machine.nextState, STATE_QUIT);
     EXPECT_EQ(game->boxer1->velX, 0);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->boxer1->velX, 16);
 
     machine.nextState = STATE_NONE;
     game->running = 0;
     SDL_PushEvent(&quit);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(machine.nextState, STATE_NONE);
     EXPECT_EQ(SDL_PollEvent(nullptr), 0);  // taken and dropped
 }
@@ -622,14 +622,14 @@ TEST_F(GameTest, ALanFightFreezesAfterASecondOfSilenceAndEndsAfterFive) {
         game->endTime = now() + 30;
         game->remaining = 50;
         int32_t x = game->boxer1->x;
-        game_update();
+        game_update(game);
         SCOPED_TRACE(::testing::Message() << "silent " << c.silentMs << " ms");
         if (!c.ends) {
             EXPECT_EQ(game->boxer1->x, c.frozen ? x : x + 16);
             EXPECT_NEAR(game->remaining, c.frozen ? 50 : 30, 1);
         }
         EXPECT_EQ(machine.nextState, c.ends ? STATE_END_MENU : STATE_NONE);
-        game_unload();
+        game_unload(game);
         std::free(game);
         game = nullptr;
     }
@@ -643,12 +643,12 @@ TEST_F(GameTest, TheLanGuestLeavesTheRulesToTheHost) {
     game->boxer2->punchStage = 1;
     game->remaining = 77;
     game->endTime = now() + 30;
-    game_update();
+    game_update(game);
     EXPECT_EQ(game->boxer2->x, 132 + 86 * 4);
     EXPECT_EQ(game->boxer2->punchStage, 1);
     EXPECT_EQ(game->remaining, 77);
     // Its own end test still runs on what the host sent.
     game->remaining = 0;
-    game_update();
+    game_update(game);
     EXPECT_EQ(game->running, 0);
 }

@@ -858,7 +858,7 @@ TEST_F(Messages, LeavingTheRoomIsForItsGuestOnly) {
         lobby.screen = LAN_SCREEN_GUEST;
         be_guest();
         netInfo.isHost = c.isHost;
-        lan_leave_host_room(c.given);
+        lan_leave_host_room(&lobby, c.given);
         EXPECT_EQ(netInfo.roomId[0] == '\0', c.leaves) << c.given;
         EXPECT_EQ(netInfo.peerIp[0] == '\0', c.leaves) << c.given;
         EXPECT_EQ(lobby.screen == LAN_SCREEN_ROOMS, c.leaves) << c.given;
