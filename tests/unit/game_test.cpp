@@ -229,18 +229,18 @@ TEST_F(GameTest, TheBoutReadsKeysByPositionWhateverTheyType) {
     for (const Case &c : cases) {
         enter(MODE_LOCAL);
         key_at(SDL_KEYDOWN, c.sym, c.position);
-        game_handle_input();
+        game_handle_input(game);
         SCOPED_TRACE(SDL_GetKeyName(c.sym));
         EXPECT_EQ(game->boxer2->velX, c.velX);
         EXPECT_EQ(game->boxer2->velY, c.velY);
         EXPECT_EQ(game->boxer2->punchStage, c.stage);
         key_at(SDL_KEYUP, c.sym, c.position);
-        game_handle_input();
+        game_handle_input(game);
         EXPECT_EQ(game->boxer2->velX, 0);
         EXPECT_EQ(game->boxer2->velY, 0);
         EXPECT_EQ(game->boxer1->velX, 0);
         EXPECT_EQ(game->boxer1->velY, 0);
-        game_unload();
+        game_unload(game);
         std::free(game);
         game = nullptr;
     }
@@ -253,41 +253,41 @@ TEST_F(GameTest, ReboundKeysDriveTheBoutAndTheOldOnesNoLonger) {
     enter(MODE_LOCAL);
     press(SDLK_w);
     press(SDLK_SPACE);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->boxer2->velY, 0);
     EXPECT_EQ(game->boxer1->punchStage, 0);
     press(SDLK_i);
     press(SDLK_RCTRL);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->boxer2->velY, -20);
     EXPECT_EQ(game->boxer1->punchStage, 1);
     tap(SDLK_p);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 1);
     tap(SDLK_p);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 0);
     // Escape is still the way in and out of the pause menu.
     tap(SDLK_ESCAPE);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 1);
     tap(SDLK_ESCAPE);
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 0);
 }
 
 TEST_F(GameTest, APauseKeyThatIsAlsoAMenuKeyActsOnce) {
     enter(MODE_LOCAL);
     tap(SDLK_ESCAPE);  // bound to pause and the menu's own key: one toggle
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 1);
     keymap_bind(&keymap, KEYMAP_PAUSE, SDL_SCANCODE_RETURN);
     tap(SDLK_RETURN);  // resumes without choosing the sound line first
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 0);
     EXPECT_EQ(context.soundOn, 0);
     tap(SDLK_RETURN);  // pauses, and the menu opened by this very key does not act on it
-    game_handle_input();
+    game_handle_input(game);
     EXPECT_EQ(game->pauseState, 1);
     EXPECT_EQ(context.soundOn, 0);
 }
