@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -330,3 +331,63 @@ TEST_F(EndScreen, LeavingReleasesTheFightersAndTexts) {
     EXPECT_EQ(context_state_machine()->currentState, STATE_MAIN_MENU);
     EXPECT_EQ(fighter1, nullptr);
 }
+
+namespace {
+
+struct WindowSize {
+    int width, height;
+};
+
+void PrintTo(const WindowSize &size, std::ostream *out) { *out << size.width << " x " << size.height; }
+
+class EndScreenSizes : public ScreenTest, public ::testing::WithParamInterface<WindowSize> {
+  protected:
+    int width() const override { return GetParam().width; }
+    int height() const override { return GetParam().height; }
+};
+
+// The box of what is drawn in the band of the item rows left of the centred items.
+SDL_Rect left_arrow_box(const std::vector<uint32_t> &frame, const Texture &first) {
+    const int top = static_cast<int>(context_get()->windowHeight * 0.65);
+    const int half = (context_get()->windowWidth - first.width) / 2;
+    return fixture_drawn_in(frame, SDL_Rect{0, top, half, context_get()->windowHeight - top});
+}
+
+}  // namespace
+
+// Heights where a row computed as 0.1 + 0.7 would put the second row's arrows
+// one pixel above its item (639 x 0.7999... rounds down below 0.8's row).
+TEST_P(EndScreenSizes, ArrowsShareTheRowOfTheirItemExactly) {
+    enter_end(MODE_CPU, 3, 1);
+    const int H = context_get()->windowHeight;
+    const int rows[2] = {static_cast<int>(H * 0.7), static_cast<int>(H * 0.8)};
+    const char *labels[2] = {"Restart Game", "Main Menu"};
+    for (int item = 1; item <= 2; ++item) {
+        SCOPED_TRACE("item " + std::to_string(item) + " selected");
+        if (menu()->selected != item) fixture_push_key(SDLK_DOWN);
+        const std::vector<uint32_t> frame = render_frame();
+        ASSERT_EQ(menu()->selected, item);
+        for (int i = 0; i < 2; ++i) {
+            const SDL_Color color = i + 1 == item ? text_color_red : text_color_dark;
+            EXPECT_EQ(fixture_text_mismatches(frame, labels[i], gFont, color, -1, rows[i]), 0) << labels[i];
+        }
+        const Texture &first = *menu()->itemTextures[0];
+        const SDL_Rect drawn = left_arrow_box(frame, first);
+        ASSERT_GT(drawn.w, 0);
+
+        // The same pair drawn alone on the item's row.
+        graphics_fill_window(bg_color_menus);
+        graphics_draw_selection_pair(&first, rows[item - 1]);
+        const SDL_Rect expected = left_arrow_box(fixture_read_frame(), first);
+        EXPECT_EQ(drawn.x, expected.x);
+        EXPECT_EQ(drawn.y, expected.y);
+        EXPECT_EQ(drawn.w, expected.w);
+        EXPECT_EQ(drawn.h, expected.h);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EndScreenSizes,
+                         ::testing::Values(WindowSize{800, 640}, WindowSize{640, 480}, WindowSize{1920, 1080}),
+                         [](const ::testing::TestParamInfo<WindowSize> &param) {
+                             return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
+                         });
