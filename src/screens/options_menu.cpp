@@ -29,6 +29,12 @@ constexpr int32_t PREVIEW1_UNIT_X = 29;
 constexpr int32_t PREVIEW2_UNIT_X = 67;
 // The previews are drawn on a grid this many times finer than the window height.
 constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
+// Below the previews, a line in the small font says what the difficulty shown does.
+constexpr double HINT_ROW = 0.8;
+constexpr const char *easy_hint = "Easy: plans by chance, punches at random";
+constexpr const char *hard_hint = "Hard: reacts fast, aims, punches only to land";
+
+Texture difficulty_hint = {};
 
 // Remakes one row's text, releasing the texture it replaces.
 void remake(Texture *texture, const char *text, TTF_Font *font, const char *failure) {
@@ -42,7 +48,9 @@ void make_sound_text(const char *failure) {
 }
 
 void make_difficulty_text(const char *failure) {
-    remake(&option3, context_get()->difficulty == 1 ? "Difficulty: Easy" : "Difficulty: Hard", gFont, failure);
+    const bool easy = context_get()->difficulty == 1;
+    remake(&option3, easy ? "Difficulty: Easy" : "Difficulty: Hard", gFont, failure);
+    remake(&difficulty_hint, easy ? easy_hint : hard_hint, gFontSmaller, failure);
 }
 
 void make_time_text(const char *failure) {
@@ -136,6 +144,7 @@ void options_render(OptionsMenuState *menu) {
     menu_draw_centred(&option4, row_y(2));
     if (fighter1) fighter_render(fighter1, 0, 0);
     if (fighter2) fighter_render(fighter2, 0, 0);
+    menu_draw_centred(&difficulty_hint, menu_row_y(HINT_ROW));
 
     // Every row is framed at the difficulty text's width, the widest of them.
     menu_draw_arrows(&option3, row_y(menu->selected - 1));
@@ -147,6 +156,7 @@ void options_unload(OptionsMenuState *) {
     texture_destroy(&option1);
     texture_destroy(&option3);
     texture_destroy(&option4);
+    texture_destroy(&difficulty_hint);
     context_calc_units();
     context_calc_ring();
     fighter_free(&fighter1);
