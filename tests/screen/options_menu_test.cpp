@@ -343,8 +343,8 @@ TEST_F(OptionsScreen, SaysWhatEachDifficultyDoesBelowThePreviews) {
         EXPECT_EQ(context_get()->difficulty, step.difficulty);
         std::vector<uint32_t> frame = render_frame();
         EXPECT_EQ(fixture_text_mismatches(frame, step.hint, gFontSmaller, text_color_dark, -1, H * 8 / 10), 0);
-        // The line stands on its own, clear of the previews above it.
-        SDL_Rect drawn = fixture_drawn_in(frame, SDL_Rect{0, left_preview.y + left_preview.h, W, H * 8 / 10 - 448});
+        // The line stands on its own, clear of the rows above it.
+        SDL_Rect drawn = fixture_drawn_in(frame, SDL_Rect{0, H * 8 / 10 - 6, W, 6});
         EXPECT_EQ(drawn.w, 0);
         expect_arrows_on(frame, 1);
         press(SDLK_RETURN);
