@@ -218,8 +218,10 @@ inline void reference_options_render(const OptionsMenuState *menu) {
     reference_draw_centred(&option1, static_cast<int>(h * 0.3));
     reference_draw_centred(&option3, static_cast<int>(h * 0.4));
     reference_draw_centred(&option4, static_cast<int>(h * 0.5));
+    reference_draw_centred(&controls_row, static_cast<int>(h * (4 * 0.1 + 0.3)));
     if (fighter1) reference_fighter_render(fighter1, 0, 0);
     if (fighter2) reference_fighter_render(fighter2, 0, 0);
+    reference_draw_centred(&difficulty_hint, static_cast<int>(h * 0.8));
     reference_draw_arrows(&option3, static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3)));
     SDL_RenderPresent(gRenderer);
 }

@@ -180,12 +180,14 @@ TEST_P(EveryScreenMatchesPlainDrawing, OptionsThroughEveryRowAndChange) {
     enter(STATE_OPTIONS);
     OptionsMenuState *menu = static_cast<OptionsMenuState *>(record());
     expect_matches(plain_options, "row 1");
-    for (int row = 1; row <= 4; ++row) {
+    // The fifth row opens another screen.
+    for (int row = 1; row <= 5; ++row) {
         while (menu->selected != row) {
             fixture_push_key(SDLK_DOWN);
             machine()->handleInput(record());
         }
         expect_matches(plain_options, "row " + std::to_string(row));
+        if (row == 5) break;
         fixture_push_key(SDLK_RETURN);
         machine()->handleInput(record());
         expect_matches(plain_options, "row " + std::to_string(row) + " changed");
