@@ -20,6 +20,7 @@ struct Game {
     Fighter *boxer2;       // owned
     CpuLogic *cpu;         // owned, MODE_CPU only
     uint32_t pressesSeen;  // one bit per walking key whose key-down this bout has seen
+    int32_t punchReport;   // LAN guest: frames left to keep asking the host for the punch pressed
 };
 
 // Fills a Game record for a new bout (also used to restart).

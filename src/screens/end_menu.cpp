@@ -19,7 +19,6 @@ namespace {
 
 constexpr int END_ITEMS = 2;
 constexpr int END_SCORE_TEXT_SIZE = 20;
-constexpr uint32_t END_PEER_SILENCE = 5000;
 constexpr int32_t WINNER_PUNCH_STAGE = 3;
 
 // Unit positions of the two boxers in the ring for each outcome.
@@ -32,7 +31,7 @@ constexpr Pose draw = {42, 28, 52, 28};
 
 // A LAN peer silent for longer than the timeout (or reset to 0 on leaving) was lost.
 bool peer_lost(const Context *ctx) {
-    return ctx->gameMode == MODE_LAN && context_net_info()->heartbeat + END_PEER_SILENCE < SDL_GetTicks();
+    return ctx->gameMode == MODE_LAN && context_net_info()->heartbeat + NET_PEER_SILENCE_MS < SDL_GetTicks();
 }
 
 void load_score(const EndMenuState *menu) {
