@@ -9,6 +9,8 @@
 #include <ctime>
 
 #include "core/context.hpp"
+#include "core/input.hpp"
+#include "core/keymap.hpp"
 #include "core/main.hpp"
 #include "core/state_machine.hpp"
 #include "core/utility.hpp"
@@ -37,23 +39,23 @@ constexpr int LEAVE_MESSAGES = 3;
 constexpr SDL_Color ring_outline_color = {0, 90, 100, 255};
 constexpr Uint8 FADED_ALPHA = 75;
 
-// A walking key: which fighter it drives, on which axis, and which way.
+// A walking action: which fighter it drives, on which axis, and which way.
 struct WalkKey {
-    SDL_Keycode key;
-    bool secondPlayer;  // W, A, S, D: boxer2, only with two players on one keyboard
+    int action;
+    bool secondPlayer;  // boxer2, only with two players on one keyboard
     bool vertical;
     int32_t sign;
 };
 
-constexpr WalkKey walk_keys[] = {
-    {SDLK_UP, false, true, -1},
-    {SDLK_DOWN, false, true, 1},
-    {SDLK_LEFT, false, false, -1},
-    {SDLK_RIGHT, false, false, 1},
-    {SDLK_w, true, true, -1},
-    {SDLK_s, true, true, 1},
-    {SDLK_a, true, false, -1},
-    {SDLK_d, true, false, 1},
+constexpr WalkKey walk_keys[GAME_WALK_KEYS] = {
+    {KEYMAP_P1_UP, false, true, -1},
+    {KEYMAP_P1_DOWN, false, true, 1},
+    {KEYMAP_P1_LEFT, false, false, -1},
+    {KEYMAP_P1_RIGHT, false, false, 1},
+    {KEYMAP_P2_UP, true, true, -1},
+    {KEYMAP_P2_DOWN, true, true, 1},
+    {KEYMAP_P2_LEFT, true, false, -1},
+    {KEYMAP_P2_RIGHT, true, false, 1},
 };
 
 int32_t wall_clock() { return static_cast<int32_t>(std::time(nullptr)); }
@@ -77,19 +79,21 @@ void walk_key(Game *game, const Context *ctx, int index, bool down) {
     Fighter *fighter = walk.secondPlayer ? game->boxer2 : local_fighter(game, ctx);
     int32_t step = walk.sign * (walk.vertical ? fighter->speedY : fighter->speedX);
     int32_t *velocity = walk.vertical ? &fighter->velY : &fighter->velX;
-    uint32_t bit = 1u << index;
+    int32_t &presses = game->pressesSeen[index];
     if (down) {
         *velocity += step;
-        game->pressesSeen |= bit;
+        ++presses;
         return;
     }
     // Deliberately stricter than a plain "key-up takes the step back": a key
     // held while the bout began (or restarted) never added its step, so its
     // release must not take one back, or the fighter would walk on by itself
-    // in the opposite direction until the next restart.
-    if (!(game->pressesSeen & bit)) return;
+    // in the opposite direction until the next restart. Counted per press, a
+    // direction held on the keyboard and a pad at once is released as often
+    // as it was pressed, and no more.
+    if (presses == 0) return;
     *velocity -= step;
-    game->pressesSeen &= ~bit;
+    --presses;
 }
 
 void toggle_pause(Game *game) {
@@ -125,30 +129,33 @@ void pause_menu_action(Game *game, Context *ctx) {
     }
 }
 
-void handle_key(Game *game, Context *ctx, SDL_Keycode key, bool down) {
-    for (int i = 0; i < static_cast<int>(sizeof walk_keys / sizeof walk_keys[0]); ++i) {
-        if (walk_keys[i].key == key) walk_key(game, ctx, i, down);
+// The bout's actions go by the key's position, the pause menu's keys by what
+// the key says, like every other menu.
+void handle_key(Game *game, Context *ctx, const SDL_Keysym &keysym, bool down) {
+    for (int i = 0; i < GAME_WALK_KEYS; ++i) {
+        if (keymap.keys[walk_keys[i].action] == keysym.scancode) walk_key(game, ctx, i, down);
     }
     if (!down) return;
-    switch (key) {
-    case SDLK_UP:
-        if (game->pauseState != 0) move_pause_item(game, -1);
-        break;
-    case SDLK_DOWN:
-        if (game->pauseState != 0) move_pause_item(game, 1);
-        break;
-    case SDLK_SPACE:
+    int action = keymap_action_of(&keymap, keysym.scancode);
+    if (action == KEYMAP_P1_PUNCH) {
         // The host decides the guest's punch; the guest asks until it shows.
         if (is_lan_guest(ctx) && local_fighter(game, ctx)->punchStage == 0) game->punchReport = LAN_PUNCH_REPORT_FRAMES;
         start_punch(local_fighter(game, ctx));
-        break;
-    case SDLK_TAB:
-        if (ctx->gameMode == MODE_LOCAL) start_punch(game->boxer2);
-        break;
-    case SDLK_ESCAPE: toggle_pause(game); break;
-    case SDLK_RETURN:
-        if (game->pauseState != 0) pause_menu_action(game, ctx);
-        break;
+    }
+    if (action == KEYMAP_P2_PUNCH && ctx->gameMode == MODE_LOCAL) start_punch(game->boxer2);
+    // Escape stays the pause menu's way back whatever key pauses; a key that
+    // opened or closed the menu does nothing in it, so a pause bound to Return
+    // does not also choose a line.
+    if (action == KEYMAP_PAUSE || keysym.sym == SDLK_ESCAPE) {
+        int32_t before = game->pauseState;
+        toggle_pause(game);
+        if (game->pauseState != before) return;
+    }
+    if (game->pauseState == 0) return;
+    switch (keysym.sym) {
+    case SDLK_UP: move_pause_item(game, -1); break;
+    case SDLK_DOWN: move_pause_item(game, 1); break;
+    case SDLK_RETURN: pause_menu_action(game, ctx); break;
     default: break;
     }
 }
@@ -367,7 +374,7 @@ void game_load(Game *game) {
     game->pauseState = 0;
     game->pauseItem = PAUSE_ITEM_SOUND;
     game->endScreenAt = 0;
-    game->pressesSeen = 0;
+    for (int32_t &presses : game->pressesSeen) presses = 0;
     game->punchReport = 0;
 }
 
@@ -382,7 +389,7 @@ void game_handle_input(Game *game) {
             return;
         }
         if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0) {
-            handle_key(game, ctx, event.key.keysym.sym, event.type == SDL_KEYDOWN);
+            handle_key(game, ctx, event.key.keysym, event.type == SDL_KEYDOWN);
         }
     }
     if (is_lan_guest(ctx) && net_validate_ip4(context_net_info()->peerIp)) lan_fight_send_keys(game);
@@ -394,7 +401,7 @@ void game_update(Game *game) {
     bool lan = is_lan(ctx);
 
     if (lan && context_net_info()->heartbeat + NET_PEER_SILENCE_MS < ticks) {
-        state_request(STATE_END_MENU);
+        game_request_end(game);
         net_reset_peer_info();
     }
 
@@ -405,7 +412,7 @@ void game_update(Game *game) {
     } else {
         game_check_for_end(game);
         if (!game->running && wall_clock() > game->endScreenAt) {
-            state_request(STATE_END_MENU);
+            game_request_end(game);
             return;
         }
         bool cpu = ctx->gameMode == MODE_CPU && game->running;
@@ -455,6 +462,14 @@ void game_set_sides(Fighter *first, Fighter *second) {
 int32_t game_opponents_distance_x(const Fighter *first, const Fighter *second) {
     int32_t units = (fighter_get_collision_x(first) - fighter_get_collision_x(second)) / context_get()->unitWidth;
     return std::abs(units) - FIGHTER_BODY_UNITS;
+}
+
+int32_t game_key_layout(const Game *game) { return game->pauseState != 0 ? INPUT_LAYOUT_PAUSE : INPUT_LAYOUT_FIGHT; }
+
+void game_request_end(const Game *game) {
+    const bool lost = is_lan(context_get()) && context_net_info()->heartbeat + NET_PEER_SILENCE_MS < SDL_GetTicks();
+    const FightResult result = {game->boxer1->score, game->boxer2->score, lost ? 1 : 0};
+    state_request_end(&result);
 }
 
 void game_unload(Game *game) {

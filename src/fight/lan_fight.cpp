@@ -115,7 +115,7 @@ void lan_fight_interpret(Game *game, const char *datagram, int length) {
     case MSG_KEY_PRESS: take_guest_keys(game, &message); break;
     case MSG_LEAVE_GAME:
         net_reset_peer_info();
-        if (context_get()->gameMode == MODE_LAN) state_request(STATE_END_MENU);
+        if (context_get()->gameMode == MODE_LAN) game_request_end(game);
         break;
     default: break;
     }

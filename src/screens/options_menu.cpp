@@ -11,6 +11,7 @@
 #include "core/utility.hpp"
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
+#include "screens/menu.hpp"
 
 Texture title = {};
 Texture option1 = {};
@@ -19,7 +20,8 @@ Texture option4 = {};
 
 namespace {
 
-constexpr int OPTIONS_ROWS = 4;
+constexpr int OPTIONS_ROWS = 5;
+constexpr int32_t OPTIONS_ROW_CONTROLS = 5;
 constexpr int OPTIONS_TIME_TEXT_SIZE = 30;
 constexpr int32_t OPTIONS_TIME_STEP = 15;
 constexpr int32_t OPTIONS_TIME_MIN = 60;
@@ -28,6 +30,9 @@ constexpr int32_t PREVIEW1_UNIT_X = 29;
 constexpr int32_t PREVIEW2_UNIT_X = 67;
 // The previews are drawn on a grid this many times finer than the window height.
 constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
+
+// The row below the previews that opens the controls screen.
+Texture controls_row = {};
 
 // Remakes one row's text, releasing the texture it replaces.
 void remake(Texture *texture, const char *text, TTF_Font *font, const char *failure) {
@@ -79,23 +84,23 @@ void apply(int32_t selected) {
         }
         break;
     }
+    case OPTIONS_ROW_CONTROLS: state_request(STATE_CONTROLS); break;
     default: break;
     }
 }
 
 void handle_key(OptionsMenuState *menu, SDL_Keycode key) {
     switch (key) {
-    case SDLK_DOWN: menu->selected = menu->selected >= OPTIONS_ROWS ? 1 : menu->selected + 1; break;
-    case SDLK_UP: menu->selected = menu->selected <= 1 ? OPTIONS_ROWS : menu->selected - 1; break;
+    case SDLK_DOWN: menu->selected = menu_step(menu->selected, 1, OPTIONS_ROWS); break;
+    case SDLK_UP: menu->selected = menu_step(menu->selected, -1, OPTIONS_ROWS); break;
     case SDLK_ESCAPE: state_request(STATE_MAIN_MENU); break;
     case SDLK_RETURN: apply(menu->selected); break;
     default: break;
     }
 }
 
-void render_centred(const Texture *texture, int windowWidth, int y) {
-    texture_render(texture, (windowWidth - texture->width) / 2, y, nullptr, nullptr);
-}
+// Row r (0 for sound) of the screen, shared by its text and its arrows.
+int row_y(int32_t row) { return menu_row_y(row * 0.1 + 0.3); }
 
 }  // namespace
 
@@ -105,6 +110,7 @@ void options_load(OptionsMenuState *menu) {
     make_sound_text("Unable to create option sound texture!");
     make_difficulty_text("Unable to create game over texture!");
     make_time_text("Unable to create game over texture!");
+    remake(&controls_row, "Controls", gFont, "Unable to create option controls texture!");
 
     // A finer grid and a flat ring at 60 % of the height, so the previews fit one menu row.
     int32_t unit = ctx->windowHeight / PREVIEW_UNITS_PER_HEIGHT;
@@ -117,38 +123,30 @@ void options_load(OptionsMenuState *menu) {
 
     fighter1 = fighter_new(&commet_texture, PREVIEW1_UNIT_X, 0, 0, ctx->fighter1Color);
     fighter2 = fighter_new(&commet_texture, PREVIEW2_UNIT_X, 0, 1, ctx->fighter2Color);
-    menu->selected = 1;
+    // Back from the controls screen, the row that led there stays chosen.
+    menu->selected = context_state_machine()->previousState == STATE_CONTROLS ? OPTIONS_ROW_CONTROLS : 1;
 }
 
 void options_handle_input(OptionsMenuState *menu) {
-    Context *ctx = context_get();
-    while (SDL_PollEvent(&ctx->event)) {
-        if (ctx->event.type == SDL_QUIT) {
-            state_request(STATE_QUIT);
-            return;
-        }
-        if (ctx->event.type == SDL_KEYDOWN && ctx->event.key.repeat == 0) handle_key(menu, ctx->event.key.keysym.sym);
-    }
+    SDL_Keycode key = SDLK_UNKNOWN;
+    while (menu_next_key(&key)) handle_key(menu, key);
 }
 
 void options_update(OptionsMenuState *) {}
 
 void options_render(OptionsMenuState *menu) {
-    const Context *ctx = context_get();
-    const int w = ctx->windowWidth;
-    const int h = ctx->windowHeight;
-
     graphics_fill_window(bg_color_menus);
 
-    render_centred(&title, w, static_cast<int>(h * 0.05));
-    render_centred(&option1, w, static_cast<int>(h * 0.3));
-    render_centred(&option3, w, static_cast<int>(h * 0.4));
-    render_centred(&option4, w, static_cast<int>(h * 0.5));
+    menu_draw_centred(&title, menu_row_y(0.05));
+    menu_draw_centred(&option1, row_y(0));
+    menu_draw_centred(&option3, row_y(1));
+    menu_draw_centred(&option4, row_y(2));
+    menu_draw_centred(&controls_row, row_y(OPTIONS_ROW_CONTROLS - 1));
     if (fighter1) fighter_render(fighter1, 0, 0);
     if (fighter2) fighter_render(fighter2, 0, 0);
 
     // Every row is framed at the difficulty text's width, the widest of them.
-    graphics_draw_selection_pair(&option3, static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3)));
+    menu_draw_arrows(&option3, row_y(menu->selected - 1));
     SDL_RenderPresent(gRenderer);
 }
 
@@ -157,6 +155,7 @@ void options_unload(OptionsMenuState *) {
     texture_destroy(&option1);
     texture_destroy(&option3);
     texture_destroy(&option4);
+    texture_destroy(&controls_row);
     context_calc_units();
     context_calc_ring();
     fighter_free(&fighter1);

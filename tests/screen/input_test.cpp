@@ -10,6 +10,7 @@
 
 #include "core/context.hpp"
 #include "core/input.hpp"
+#include "core/keymap.hpp"
 #include "core/main.hpp"
 #include "core/state_machine.hpp"
 #include "fight/game.hpp"
@@ -67,12 +68,7 @@ void axis(const VirtualPad &pad, SDL_GameControllerAxis which, int value) {
 }
 
 // Frames as the main loop runs them, ending with the input module's turn.
-void frames(int count) {
-    for (int i = 0; i < count; ++i) {
-        fixture_run_frames(1);
-        input_frame();
-    }
-}
+void frames(int count) { fixture_run_frames(count); }
 
 void tap(const VirtualPad &pad, SDL_GameControllerButton which) {
     button(pad, which, true);
@@ -390,6 +386,35 @@ TEST_F(Input, TwoPadsDriveTheTwoBoxersOfTwoPlayer) {
     EXPECT_EQ(boxer2->velY, 0);
 }
 
+TEST_F(Input, PadsPressTheKeysTheirPlayerHasBound) {
+    keymap_bind(&keymap, KEYMAP_P2_UP, SDL_SCANCODE_I);
+    keymap_bind(&keymap, KEYMAP_P1_PUNCH, SDL_SCANCODE_RCTRL);
+    keymap_bind(&keymap, KEYMAP_PAUSE, SDL_SCANCODE_P);
+    VirtualPad &first = plug("Pad One");
+    VirtualPad &second = plug("Pad Two");
+    enter_bout(MODE_LOCAL);
+    Fighter *boxer1 = bout()->boxer1;
+    Fighter *boxer2 = bout()->boxer2;
+    button(second, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    button(first, SDL_CONTROLLER_BUTTON_A, true);
+    frames(1);
+    EXPECT_EQ(boxer2->velY, -boxer2->speedY);
+    EXPECT_NE(boxer1->punchStage, 0);
+    button(second, SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    frames(1);
+    EXPECT_EQ(boxer2->velY, 0);
+    button(second, SDL_CONTROLLER_BUTTON_START, true);
+    frames(1);
+    EXPECT_EQ(bout()->pauseState, 1);
+    // The pause menu's Start is the menus' own Escape, which resumes whatever key pauses.
+    button(second, SDL_CONTROLLER_BUTTON_START, false);
+    frames(1);
+    button(second, SDL_CONTROLLER_BUTTON_START, true);
+    frames(1);
+    EXPECT_EQ(bout()->pauseState, 0);
+    keymap_reset(&keymap);
+}
+
 TEST_F(Input, TwoPadsOnOneBoxerWalkAtOneSpeed) {
     VirtualPad &first = plug();
     VirtualPad &second = plug();
@@ -405,6 +430,37 @@ TEST_F(Input, TwoPadsOnOneBoxerWalkAtOneSpeed) {
     button(second, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
     frames(1);
     EXPECT_EQ(boxer->velX, 0);
+}
+
+TEST_F(Input, TheKeyboardAndAPadOnOneDirectionLeaveTheBoxerStanding) {
+    VirtualPad &pad = plug();
+    enter_bout(MODE_CPU);
+    Fighter *boxer = bout()->boxer1;
+    struct Case {
+        const char *name;
+        bool keyboardFirst;  // which lets go first
+    };
+    for (const Case &c : {Case{"keyboard lets go first", true}, Case{"pad lets go first", false}}) {
+        SCOPED_TRACE(c.name);
+        fixture_push_key_event(SDL_KEYDOWN, SDLK_RIGHT);
+        button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+        frames(1);
+        EXPECT_EQ(boxer->velX, 2 * boxer->speedX) << "each holds its own step";
+        if (c.keyboardFirst) {
+            fixture_push_key_event(SDL_KEYUP, SDLK_RIGHT);
+        } else {
+            button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+        }
+        frames(1);
+        EXPECT_EQ(boxer->velX, boxer->speedX);
+        if (c.keyboardFirst) {
+            button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+        } else {
+            fixture_push_key_event(SDL_KEYUP, SDLK_RIGHT);
+        }
+        frames(3);
+        EXPECT_EQ(boxer->velX, 0) << "the boxer walks on by itself";
+    }
 }
 
 TEST_F(Input, UnpluggingMidBoutLeavesTheBoxerStanding) {

@@ -61,6 +61,16 @@ void fixture_push_key_event(Uint32 type, SDL_Keycode key, int repeat, Uint16 mod
     SDL_PushEvent(&event);
 }
 
+void fixture_push_key_at(Uint32 type, SDL_Keycode key, SDL_Scancode position) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = position;
+    SDL_PushEvent(&event);
+}
+
 void fixture_push_key(SDL_Keycode key, bool release) {
     fixture_push_key_event(SDL_KEYDOWN, key);
     if (release) fixture_push_key_event(SDL_KEYUP, key);
@@ -75,14 +85,8 @@ void fixture_push_text(const char *text) {
 }
 
 void fixture_run_frames(int frames) {
-    StateMachine *machine = context_state_machine();
-    for (int i = 0; i < frames && machine->currentState != STATE_QUIT; ++i) {
-        machine->handleInput(machine->stateObject);
-        machine->update(machine->stateObject);
-        state_change(machine);
-        machine->render(machine->stateObject);
-        ++context_get()->frameCount;
-    }
+    const StateMachine *machine = context_state_machine();
+    for (int i = 0; i < frames && machine->currentState != STATE_QUIT; ++i) main_frame();
 }
 
 SDL_Rect fixture_find_color(const std::vector<uint32_t> &frame, SDL_Color color, SDL_Rect area) {
