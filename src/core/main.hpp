@@ -1,14 +1,14 @@
-// src/core/main.hpp — start-up and shutdown: command line, libraries, window and renderer.
+// src/core/main.hpp — the program itself: start-up, the table of screens, the main loop, teardown and closing.
 #pragma once
 
 #include <SDL.h>
 #include <cstdint>
 
+#include "media/window.hpp"
+
+// The window size asked for, from the command line.
 extern int32_t screen_width;
 extern int32_t screen_height;
-extern int32_t screen_tick_per_frame;
-extern SDL_Window *gWindow;
-extern SDL_Renderer *gRenderer;
 
 // Reads the window size from the command line (missing or 0 gives 800 x 640).
 void main_parse_args(int argc, char *argv[]);
@@ -18,6 +18,23 @@ bool init();
 
 // Releases media, renderer, window and libraries; safe after any start-up failure.
 void close_sdl_window();
+
+// Builds the application record: timer, state machine on the table of
+// screens, network endpoint, defaults, grid. Returns 1 on success; prints one
+// line and returns 0 on failure.
+int context_init();
+
+// Runs frames until the current state is STATE_QUIT.
+void context_loop();
+
+// Releases what context_init built, unloading the last screen if one was entered.
+void context_teardown();
+
+// One read window of a network fight: reads up to two datagrams of the
+// expected letter (stopping at a leave message) and interprets the last one
+// read. The guest's window (guest 1) waits within the frame budget; the
+// host's only polls.
+void context_read_window(char expected, int guest);
 
 // One frame of the main loop, without the sleep that ends it: input, the
 // host's read window, update, the change of screen, the guest's read window,

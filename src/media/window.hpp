@@ -1,0 +1,8 @@
+// src/media/window.hpp — the one window and the renderer that every drawing goes to.
+#pragma once
+
+#include <SDL.h>
+
+// Made by the start-up and destroyed by the closing (core/main); null outside.
+extern SDL_Window *gWindow;
+extern SDL_Renderer *gRenderer;
