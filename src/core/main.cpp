@@ -10,8 +10,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/args.hpp"
 #include "core/context.hpp"
 #include "core/input.hpp"
+#include "core/settings.hpp"
 #include "core/state_machine.hpp"
 #include "fight/game.hpp"
 #include "media/graphics.hpp"
@@ -100,8 +102,7 @@ int from_peer() {
     return sender && net_sender_ip_match(sender);
 }
 
-constexpr int DEFAULT_WIDTH = 800;
-constexpr int DEFAULT_HEIGHT = 640;
+Args args;
 
 int open_audio() { return Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048); }
 
@@ -209,15 +210,18 @@ void context_loop() {
     }
 }
 
-void main_parse_args(int argc, char *argv[]) {
-    if (argc > 1) {
-        screen_width = std::atoi(argv[1]);
-        if (screen_width == 0) screen_width = DEFAULT_WIDTH;
-    }
-    if (argc > 2) {
-        screen_height = std::atoi(argv[2]);
-        if (screen_height == 0) screen_height = DEFAULT_HEIGHT;
-    }
+int main_parse_args(int argc, char *argv[]) {
+    int outcome = args_parse(argc, argv, &args);
+    screen_width = args.width != 0 ? args.width : ARGS_DEFAULT_WIDTH;
+    screen_height = args.height != 0 ? args.height : ARGS_DEFAULT_HEIGHT;
+    return outcome;
+}
+
+void main_choose_window(int32_t savedWidth, int32_t savedHeight) {
+    // A size on the command line holds for this run, even when only the width is given.
+    if (args.width != 0 || args.height != 0 || savedWidth == 0 || savedHeight == 0) return;
+    screen_width = savedWidth;
+    screen_height = savedHeight;
 }
 
 bool init() {
@@ -231,7 +235,7 @@ bool init() {
                                SDL_WINDOWPOS_UNDEFINED,
                                screen_width,
                                screen_height,
-                               SDL_WINDOW_SHOWN);
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!gWindow) {
         std::printf("Window could not be created! SDL ERROR: %s\n", SDL_GetError());
         return false;
@@ -245,6 +249,14 @@ bool init() {
             std::printf("Renderer could not be created! SDL Error: %s\n", SDL_GetError());
             return false;
         }
+    }
+    // Every screen lays out for the size the window opened with; a window
+    // resized later, or made fullscreen, shows that frame scaled to fit, with
+    // bars where the aspect differs.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(gWindow, &width, &height);
+    if (SDL_RenderSetLogicalSize(gRenderer, width, height) < 0) {
+        std::printf("Could not scale the frame! SDL Error: %s\n", SDL_GetError());
     }
     SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(gRenderer, 255, 255, 255, 255);
@@ -295,13 +307,20 @@ void main_frame() {
     if (lan_bout_shown(machine) && !netInfo.isHost) context_read_window(MSG_GAME_STATE, 1);
     machine->render(machine->stateObject);
     input_frame();
+    settings_frame();
     ++context.frameCount;
 }
 
 int main_run(int argc, char *argv[]) {
     // Messages are read by people and scripts as they happen; do not hold them back.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    main_parse_args(argc, argv);
+    int outcome = main_parse_args(argc, argv);
+    if (outcome != ARGS_RUN) return outcome;
+    settings_load();
+    int32_t savedWidth = 0, savedHeight = 0;
+    int savedFullscreen = 0;
+    settings_window(&savedWidth, &savedHeight, &savedFullscreen);
+    main_choose_window(savedWidth, savedHeight);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     if (!init()) {
         std::puts("Failed to initialize!");
@@ -313,8 +332,12 @@ int main_run(int argc, char *argv[]) {
         } else if (!sounds_load()) {
             std::puts("Failed to load sound!");
         } else {
+            settings_apply();
             input_init();
+            if (args.fullscreen || savedFullscreen) input_toggle_fullscreen();
+            settings_watch();
             context_loop();
+            settings_flush();
             input_quit();
         }
         context_teardown();
