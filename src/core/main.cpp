@@ -21,6 +21,7 @@
 #include "net/messages.hpp"
 #include "net/net.hpp"
 #include "net/peer_list.hpp"
+#include "screens/controls_menu.hpp"
 #include "screens/end_menu.hpp"
 #include "screens/lan_menu.hpp"
 #include "screens/main_menu.hpp"
@@ -91,6 +92,14 @@ const Screen screen_table[STATE_COUNT] = {
      with_record<OptionsMenuState, options_load>,
      nullptr},
     {},  // STATE_QUIT
+    {sizeof(ControlsMenuState),
+     "Could not allocate memory for controls menu state!",
+     with_record<ControlsMenuState, controls_handle_input>,
+     with_record<ControlsMenuState, controls_update>,
+     with_record<ControlsMenuState, controls_render>,
+     with_record<ControlsMenuState, controls_unload>,
+     with_record<ControlsMenuState, controls_load>,
+     nullptr},
 };
 
 constexpr int READ_WINDOW_MAX_EXPECTED = 2;

@@ -32,7 +32,8 @@ void state_object_unload(StateMachine *machine) {
 void state_change(StateMachine *machine) {
     if (machine->nextState == STATE_NONE) return;
     int32_t next = machine->nextState;
-    if (next < STATE_MAIN_MENU || next > STATE_QUIT) {
+    if (next < STATE_MAIN_MENU || next >= STATE_COUNT ||
+        (next != STATE_QUIT && machine->screens && !machine->screens[next].load)) {
         machine->nextState = STATE_NONE;  // an id no screen has: keep the current screen
         return;
     }

@@ -12,7 +12,8 @@ enum StateId : int32_t {
     STATE_END_MENU = 4,
     STATE_OPTIONS = 5,
     STATE_QUIT = 6,
-    STATE_COUNT = 7,
+    STATE_CONTROLS = 7,
+    STATE_COUNT = 8,
 };
 
 // Every screen function receives the screen's own record.
