@@ -13,6 +13,7 @@
 #include "core/args.hpp"
 #include "core/context.hpp"
 #include "core/input.hpp"
+#include "core/keymap.hpp"
 #include "core/settings.hpp"
 #include "core/state_machine.hpp"
 #include "fight/game.hpp"
@@ -342,6 +343,7 @@ int main_run(int argc, char *argv[]) {
             std::puts("Failed to load sound!");
         } else {
             settings_apply();
+            keymap_load_settings(&keymap);
             input_init();
             if (args.fullscreen || savedFullscreen) input_toggle_fullscreen();
             settings_watch();
