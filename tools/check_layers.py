@@ -20,16 +20,16 @@ import sys
 LAYERS = [
     ("base: the timer, small utilities, the application record and the state machine's switching",
      ["core/timer", "core/utility", "core/utf8", "core/context", "core/state_machine"]),
-    ("media: the window and renderer, textures, fonts and images, sounds; key input and gamepads",
-     ["media/*", "core/input", "core/keymap"]),
     ("network: the socket, the message text, the room list, the messages",
      ["net/*"]),
+    ("media: the window and renderer, textures, fonts and images, sounds; keys, gamepads and the settings file",
+     ["media/*", "core/settings", "core/keymap", "core/input"]),
     ("fight: the boxers, the computer opponent, the fight screen",
      ["fight/*"]),
     ("screens: the menus, the end screen, the LAN lobby",
      ["screens/*"]),
-    ("program: start-up, the table of screens, the main loop, settings and command line",
-     ["core/main", "core/entry", "core/args", "core/settings"]),
+    ("program: start-up, the command line, the table of screens, the main loop",
+     ["core/main", "core/entry", "core/args"]),
 ]
 
 # Includes that break the rules today and are on their way out, each with the

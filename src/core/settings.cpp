@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "core/context.hpp"
-#include "core/input.hpp"
 #include "media/window.hpp"
 #include "net/net.hpp"
 
@@ -406,7 +405,7 @@ void look(Watched *now) {
     now->fighter1Color = ctx->fighter1Color;
     now->fighter2Color = ctx->fighter2Color;
     std::snprintf(now->username, sizeof now->username, "%s", netInfo.username);
-    now->fullscreen = input_is_fullscreen();
+    now->fullscreen = window_is_fullscreen();
 }
 
 }  // namespace

@@ -3,3 +3,5 @@
 
 SDL_Window *gWindow = nullptr;
 SDL_Renderer *gRenderer = nullptr;
+
+int window_is_fullscreen() { return gWindow && (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_FULLSCREEN) != 0; }

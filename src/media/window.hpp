@@ -11,3 +11,6 @@ inline constexpr int32_t WINDOW_SIZE_MAX = 16384;
 // Made by the start-up and destroyed by the closing (core/main); null outside.
 extern SDL_Window *gWindow;
 extern SDL_Renderer *gRenderer;
+
+// 1 while the window is fullscreen.
+int window_is_fullscreen();
