@@ -332,10 +332,14 @@ TEST_P(MatchesPlainDrawing, ALanFrameWithFadedRestartAndTheDisconnectNotice) {
     std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "champ");
     enter_bout(MODE_LAN);
     Game *bout = game();
+    // Each of these frames is of a peer just heard: a slow machine must not
+    // let the notice's second of silence pass between the two drawings.
     expect_frame_matches("LAN bout");
     bout->pauseState = 2;
+    net->heartbeat = SDL_GetTicks();
     expect_frame_matches("paused by the other player");
     bout->pauseState = 1;
+    net->heartbeat = SDL_GetTicks();
     expect_frame_matches("paused here");
 
     // The notice needs more than a second of silence on the tick counter.
