@@ -18,29 +18,21 @@ import sys
 
 # Lowest first. A name is a module (dir/name) or a glob of modules.
 LAYERS = [
-    ("base: the timer, small utilities, the application record and the state machine's switching",
-     ["core/timer", "core/utility", "core/utf8", "core/context", "core/state_machine"]),
-    ("network: the socket, the message text, the room list, the messages",
+    ("base: the timer and small utilities",
+     ["core/timer", "core/utility", "core/utf8"]),
+    ("network: the socket, the message text, the room list, the messages; it knows no screen",
      ["net/*"]),
+    ("record: the application record and the state machine's switching",
+     ["core/context", "core/state_machine"]),
     ("media: the window and renderer, textures, fonts and images, sounds; keys, gamepads and the settings file",
      ["media/*", "core/settings", "core/keymap", "core/input"]),
-    ("fight: the boxers, the computer opponent, the fight screen",
+    ("fight: the boxers, the computer opponent, the fight screen and its LAN roles",
      ["fight/*"]),
     ("screens: the menus, the end screen, the LAN lobby",
      ["screens/*"]),
     ("program: start-up, the command line, the table of screens, the main loop",
      ["core/main", "core/entry", "core/args"]),
 ]
-
-# Includes that break the rules today and are on their way out, each with the
-# reason. An entry that no longer occurs fails the check too, so that the list
-# only ever shrinks.
-KNOWN = {
-    ("net/messages", "fight/fighter"): "the interpreter still applies a fight message itself",
-    ("net/messages", "fight/game"): "the interpreter still applies a fight message itself",
-    ("net/messages", "screens/lan_menu"): "the interpreter still applies a lobby message itself",
-    ("net/token_list", "net/messages"): "the message size is still defined with the messages",
-}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)\.hpp"', re.MULTILINE)
 
@@ -128,20 +120,15 @@ def main():
         if layer_of(module) is None:
             problems.append(f"{module}: in no layer; give it one in tools/check_layers.py")
 
-    # The known exceptions take no part in the circle search either.
-    checked = {m: {t for t in targets if (m, t) not in KNOWN} for m, targets in graph.items()}
-    for module in sorted(checked):
+    for module in sorted(graph):
         own = layer_of(module)
-        for target in sorted(checked[module]):
+        for target in sorted(graph[module]):
             theirs = layer_of(target)
             if own is not None and theirs is not None and theirs > own:
                 problems.append(f"{module} includes {target}, of a higher layer "
                                 f"({LAYERS[theirs][0].split(':')[0]} above {LAYERS[own][0].split(':')[0]})")
-    for group in circles(checked):
+    for group in circles(graph):
         problems.append("include circle: " + " -> ".join(group))
-    for (module, target), reason in sorted(KNOWN.items()):
-        if target not in graph.get(module, ()):
-            problems.append(f"{module} no longer includes {target}: remove it from KNOWN in tools/check_layers.py")
 
     if verbose:
         for index, (title, _) in enumerate(LAYERS):

@@ -4,12 +4,6 @@
 Context context;
 int32_t screen_tick_per_frame = 33;
 
-namespace {
-
-constexpr uint32_t GUEST_WINDOW_MARGIN_MS = 10;
-
-}  // namespace
-
 Context *context_get() { return &context; }
 
 StateMachine *context_state_machine() { return context.stateMachine; }
@@ -35,9 +29,4 @@ void context_calc_ring() {
 uint32_t context_frame_delay(uint32_t elapsed) {
     uint32_t budget = static_cast<uint32_t>(screen_tick_per_frame);
     return elapsed < budget ? budget - elapsed : 0;
-}
-
-uint32_t context_guest_wait_us(uint32_t elapsed) {
-    int64_t wait = static_cast<int64_t>(screen_tick_per_frame) - elapsed - GUEST_WINDOW_MARGIN_MS;
-    return wait > 0 ? static_cast<uint32_t>(wait) * 1000u : 0u;
 }

@@ -58,6 +58,3 @@ void context_calc_ring();
 
 // Milliseconds to sleep after a frame whose work took `elapsed` ms.
 uint32_t context_frame_delay(uint32_t elapsed);
-
-// Microseconds the guest's read window may wait `elapsed` ms into the frame.
-uint32_t context_guest_wait_us(uint32_t elapsed);

@@ -17,6 +17,7 @@
 #include "core/settings.hpp"
 #include "core/state_machine.hpp"
 #include "fight/game.hpp"
+#include "fight/lan_fight.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
 #include "net/messages.hpp"
@@ -103,15 +104,6 @@ const Screen screen_table[STATE_COUNT] = {
      nullptr},
 };
 
-constexpr int READ_WINDOW_MAX_EXPECTED = 2;
-// More than a full socket of datagrams: a flood cannot hold the frame in the window.
-constexpr int READ_WINDOW_MAX_READS = 512;
-
-int from_peer() {
-    const char *sender = net_get_sender_ip();
-    return sender && net_sender_ip_match(sender);
-}
-
 Args args;
 
 int open_audio() { return Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048); }
@@ -164,31 +156,6 @@ int context_init() {
     context_calc_units();
     context_calc_ring();
     return 1;
-}
-
-void context_read_window(char expected, int guest) {
-    char buffer[NET_RECEIVE_BUFFER];
-    char kept[NET_RECEIVE_BUFFER] = {};
-    unsigned keptLength = 0;
-    int counter = 0;
-    for (int reads = 0; counter < READ_WINDOW_MAX_EXPECTED && reads < READ_WINDOW_MAX_READS; ++reads) {
-        uint32_t wait = guest ? context_guest_wait_us(timer_get_ticks(context.capTimer)) : 0;
-        if (!(net_check_descriptor(0, wait, 1) & 1)) break;
-        std::memset(buffer, 0, sizeof buffer);
-        unsigned length = net_receive_udp(buffer, sizeof buffer);
-        // Anyone on the LAN can send to the port: only the peer's datagrams
-        // count, so a stranger's can neither take the peer's places in the
-        // window, nor end it, nor overwrite the one kept.
-        if ((buffer[0] != MSG_LEAVE_GAME && buffer[0] != expected) || !from_peer()) continue;
-        std::memcpy(kept, buffer, sizeof kept);
-        keptLength = length;
-        if (buffer[0] == MSG_LEAVE_GAME) {
-            counter = 1;
-            break;
-        }
-        ++counter;
-    }
-    if (counter != 0) interpret_message(kept, static_cast<int>(keptLength));
 }
 
 void context_teardown() {
@@ -311,10 +278,12 @@ void main_frame() {
     // A LAN bout reads the socket only at these two points of the frame: the
     // host takes the guest's keys before the rules run, the guest takes the
     // host's state after them, within what is left of the frame's budget.
-    if (lan_bout_shown(machine) && netInfo.isHost) context_read_window(MSG_KEY_PRESS, 0);
+    if (lan_bout_shown(machine) && netInfo.isHost)
+        lan_fight_read_window(static_cast<Game *>(machine->stateObject), MSG_KEY_PRESS, 0);
     machine->update(machine->stateObject);
     state_change(machine);
-    if (lan_bout_shown(machine) && !netInfo.isHost) context_read_window(MSG_GAME_STATE, 1);
+    if (lan_bout_shown(machine) && !netInfo.isHost)
+        lan_fight_read_window(static_cast<Game *>(machine->stateObject), MSG_GAME_STATE, 1);
     machine->render(machine->stateObject);
     input_frame();
     settings_frame();

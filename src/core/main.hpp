@@ -37,12 +37,6 @@ void context_loop();
 // Releases what context_init built, unloading the last screen if one was entered.
 void context_teardown();
 
-// One read window of a network fight: reads up to two datagrams of the
-// expected letter (stopping at a leave message) and interprets the last one
-// read. The guest's window (guest 1) waits within the frame budget; the
-// host's only polls.
-void context_read_window(char expected, int guest);
-
 // One frame of the main loop, without the sleep that ends it: input, the
 // host's read window, update, the change of screen, the guest's read window,
 // render, the input's end-of-frame bookkeeping.

@@ -332,8 +332,8 @@ TEST_P(MatchesPlainDrawing, ALanFrameWithFadedRestartAndTheDisconnectNotice) {
     std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "champ");
     enter_bout(MODE_LAN);
     Game *bout = game();
-    // Each of these frames is of a peer just heard: a slow machine must not
-    // let the notice's second of silence pass between the two drawings.
+    // Heard just now before each step: a slow machine must not cross the
+    // second after which the notice shows between the two drawings compared.
     expect_frame_matches("LAN bout");
     bout->pauseState = 2;
     net->heartbeat = SDL_GetTicks();

@@ -32,15 +32,16 @@ expect() {  # expect <status> <text the output must hold, or "">
   fi
 }
 
-# What the known exceptions name, so that only the case under test fails.
-module net/messages fight/fighter fight/game screens/lan_menu
-module net/token_list net/messages
-module fight/fighter
-module fight/game fight/fighter core/context
-module screens/lan_menu fight/game
+# A small tree that keeps to its layers.
 module core/timer
 module core/context core/timer
-module core/main screens/lan_menu
+module net/net
+module net/messages net/net core/timer
+module media/texture core/context
+module fight/fighter media/texture
+module fight/game fight/fighter net/messages
+module screens/lan_menu fight/game net/messages
+module core/main screens/lan_menu fight/game
 expect 0 ""
 
 module core/timer core/context
@@ -55,9 +56,15 @@ module core/somewhere
 expect 1 "core/somewhere: in no layer"
 rm "$tree/core/somewhere.hpp" "$tree/core/somewhere.cpp"
 
-module net/token_list
-expect 1 "net/token_list no longer includes net/messages"
-module net/token_list net/messages
+module fight/fighter fight/game
+expect 1 "include circle: fight/fighter -> fight/game"
+module fight/fighter media/texture
+
+module net/messages net/net core/timer screens/lan_menu
+expect 1 "net/messages includes screens/lan_menu, of a higher layer (screens above network)"
+module net/messages net/net core/context
+expect 1 "net/messages includes core/context, of a higher layer (record above network)"
+module net/messages net/net core/timer
 
 expect 0 ""
 echo "layer check: all cases behave"
