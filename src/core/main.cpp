@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/args.hpp"
 #include "core/context.hpp"
 #include "core/input.hpp"
+#include "core/settings.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
+#include "net/messages.hpp"
+#include "net/net.hpp"
 
 int32_t screen_width = 800;
 int32_t screen_height = 640;
@@ -22,8 +26,7 @@ SDL_Renderer *gRenderer = nullptr;
 
 namespace {
 
-constexpr int DEFAULT_WIDTH = 800;
-constexpr int DEFAULT_HEIGHT = 640;
+Args args;
 
 int open_audio() { return Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048); }
 
@@ -36,17 +39,24 @@ int open_silent_audio() {
     return open_audio();
 }
 
+bool lan_bout_shown(const StateMachine *machine) {
+    return machine->currentState == STATE_GAME && context.gameMode == MODE_LAN;
+}
+
 }  // namespace
 
-void main_parse_args(int argc, char *argv[]) {
-    if (argc > 1) {
-        screen_width = std::atoi(argv[1]);
-        if (screen_width == 0) screen_width = DEFAULT_WIDTH;
-    }
-    if (argc > 2) {
-        screen_height = std::atoi(argv[2]);
-        if (screen_height == 0) screen_height = DEFAULT_HEIGHT;
-    }
+int main_parse_args(int argc, char *argv[]) {
+    int outcome = args_parse(argc, argv, &args);
+    screen_width = args.width != 0 ? args.width : ARGS_DEFAULT_WIDTH;
+    screen_height = args.height != 0 ? args.height : ARGS_DEFAULT_HEIGHT;
+    return outcome;
+}
+
+void main_choose_window(int32_t savedWidth, int32_t savedHeight) {
+    // A size on the command line holds for this run, even when only the width is given.
+    if (args.width != 0 || args.height != 0 || savedWidth == 0 || savedHeight == 0) return;
+    screen_width = savedWidth;
+    screen_height = savedHeight;
 }
 
 bool init() {
@@ -60,7 +70,7 @@ bool init() {
                                SDL_WINDOWPOS_UNDEFINED,
                                screen_width,
                                screen_height,
-                               SDL_WINDOW_SHOWN);
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!gWindow) {
         std::printf("Window could not be created! SDL ERROR: %s\n", SDL_GetError());
         return false;
@@ -74,6 +84,14 @@ bool init() {
             std::printf("Renderer could not be created! SDL Error: %s\n", SDL_GetError());
             return false;
         }
+    }
+    // Every screen lays out for the size the window opened with; a window
+    // resized later, or made fullscreen, shows that frame scaled to fit, with
+    // bars where the aspect differs.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(gWindow, &width, &height);
+    if (SDL_RenderSetLogicalSize(gRenderer, width, height) < 0) {
+        std::printf("Could not scale the frame! SDL Error: %s\n", SDL_GetError());
     }
     SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(gRenderer, 255, 255, 255, 255);
@@ -111,10 +129,33 @@ void close_sdl_window() {
     SDL_Quit();
 }
 
+void main_frame() {
+    StateMachine *machine = context.stateMachine;
+    timer_start(context.capTimer);
+    machine->handleInput(machine->stateObject);
+    // A LAN bout reads the socket only at these two points of the frame: the
+    // host takes the guest's keys before the rules run, the guest takes the
+    // host's state after them, within what is left of the frame's budget.
+    if (lan_bout_shown(machine) && netInfo.isHost) context_read_window(MSG_KEY_PRESS, 0);
+    machine->update(machine->stateObject);
+    state_change(machine);
+    if (lan_bout_shown(machine) && !netInfo.isHost) context_read_window(MSG_GAME_STATE, 1);
+    machine->render(machine->stateObject);
+    input_frame();
+    settings_frame();
+    ++context.frameCount;
+}
+
 int main_run(int argc, char *argv[]) {
     // Messages are read by people and scripts as they happen; do not hold them back.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    main_parse_args(argc, argv);
+    int outcome = main_parse_args(argc, argv);
+    if (outcome != ARGS_RUN) return outcome;
+    settings_load();
+    int32_t savedWidth = 0, savedHeight = 0;
+    int savedFullscreen = 0;
+    settings_window(&savedWidth, &savedHeight, &savedFullscreen);
+    main_choose_window(savedWidth, savedHeight);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     if (!init()) {
         std::puts("Failed to initialize!");
@@ -126,8 +167,12 @@ int main_run(int argc, char *argv[]) {
         } else if (!sounds_load()) {
             std::puts("Failed to load sound!");
         } else {
+            settings_apply();
             input_init();
+            if (args.fullscreen || savedFullscreen) input_toggle_fullscreen();
+            settings_watch();
             context_loop();
+            settings_flush();
             input_quit();
         }
         context_teardown();

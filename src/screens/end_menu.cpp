@@ -20,7 +20,6 @@ namespace {
 
 constexpr int END_ITEMS = 2;
 constexpr int END_SCORE_TEXT_SIZE = 20;
-constexpr uint32_t END_PEER_SILENCE = 5000;
 constexpr int32_t WINNER_PUNCH_STAGE = 3;
 // Each item's row as one fraction of the height, which its arrows share.
 constexpr double END_ITEM_ROWS[END_ITEMS] = {0.7, 0.8};
@@ -33,14 +32,9 @@ constexpr Pose fighter1_wins = {42, 34, 52, 22};
 constexpr Pose fighter2_wins = {42, 22, 52, 34};
 constexpr Pose draw = {42, 28, 52, 28};
 
-// A LAN peer silent for longer than the timeout (or reset to 0 on leaving) was lost.
-bool peer_lost(const Context *ctx) {
-    return ctx->gameMode == MODE_LAN && context_net_info()->heartbeat + END_PEER_SILENCE < SDL_GetTicks();
-}
-
-void load_score(const EndMenuState *menu) {
+void load_score(const EndMenuState *menu, int32_t peerLost) {
     char text[END_SCORE_TEXT_SIZE];
-    if (peer_lost(context_get())) {
+    if (peerLost) {
         std::snprintf(text, sizeof text, "%s", "Disconnected");
     } else {
         std::snprintf(text, sizeof text, "%d - %d", menu->score1, menu->score2);
@@ -90,11 +84,13 @@ void handle_key(EndMenuState *menu, SDL_Keycode key) {
 
 }  // namespace
 
-void end_load(EndMenuState *menu) {
+void end_load(EndMenuState *menu, const FightResult *result) {
     const Context *ctx = context_get();
+    menu->score1 = result->score1;
+    menu->score2 = result->score2;
     texture_load_from_rendered_text("Game Over", &gameOver, gFontBigger, text_color_dark);
     if (!gameOver.texture) std::puts("Unable to create game over texture!");
-    load_score(menu);
+    load_score(menu, result->peerLost);
     load_fighters(menu);
     menu->selected = 1;
     std::snprintf(

@@ -54,9 +54,21 @@ void enter_end(uint8_t mode, int32_t score1, int32_t score2) {
     machine->nextState = STATE_END_MENU;
     state_change(machine);
     end_unload(menu());
-    menu()->score1 = score1;
-    menu()->score2 = score2;
-    end_load(menu());
+    const FightResult result = {score1, score2, 0};
+    end_load(menu(), &result);
+}
+
+// Plays a bout to the given scores and leaves it for the end screen as the fight does.
+void end_after_bout(uint8_t mode, int32_t score1, int32_t score2) {
+    context_get()->gameMode = mode;
+    StateMachine *machine = context_state_machine();
+    machine->nextState = STATE_GAME;
+    state_change(machine);
+    Game *game = static_cast<Game *>(machine->stateObject);
+    game->boxer1->score = score1;
+    game->boxer2->score = score2;
+    game_request_end(game);
+    state_change(machine);
 }
 
 std::vector<uint32_t> render_frame() {
@@ -188,7 +200,7 @@ TEST_F(EndScreen, TakesTheScoresOfTheFightBeingLeft) {
     ASSERT_NE(game->boxer1, nullptr);
     game->boxer1->score = 12;
     game->boxer2->score = 30;
-    machine->nextState = STATE_END_MENU;
+    game_request_end(game);
     state_change(machine);
     EXPECT_EQ(menu()->score1, 12);
     EXPECT_EQ(menu()->score2, 30);
@@ -252,7 +264,8 @@ TEST_F(EndScreen, ALostLanPeerShowsDisconnected) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " after " + std::to_string(c.silence) + " ms");
         netInfo.heartbeat = c.silence == UINT32_MAX ? 0 : SDL_GetTicks() - c.silence;
-        enter_end(c.mode, 3, 1);
+        end_after_bout(c.mode, 3, 1);
+        ASSERT_EQ(context_state_machine()->currentState, STATE_END_MENU);
         std::vector<uint32_t> frame = render_frame();
         EXPECT_EQ(fixture_text_mismatches(frame, c.text, gFont, text_color_dark, -1, 128), 0);
     }
@@ -326,7 +339,8 @@ TEST_F(EndScreen, LeavingReleasesTheFightersAndTexts) {
     EXPECT_EQ(finalScore.texture, nullptr);
     EXPECT_EQ(record->itemTextures[0], nullptr);
     EXPECT_EQ(record->itemTextures[1], nullptr);
-    end_load(record);  // the state change below unloads the screen once more
+    const FightResult result = {5, 2, 0};
+    end_load(record, &result);  // the state change below unloads the screen once more
     fixture_run_frames(1);
     EXPECT_EQ(context_state_machine()->currentState, STATE_MAIN_MENU);
     EXPECT_EQ(fighter1, nullptr);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/args.hpp"
 #include "core/context.hpp"
 #include "core/main.hpp"
 #include "core/timer.hpp"
@@ -41,14 +42,18 @@ TEST(UnitGrid, FitsTheRingInEightyPercentOfTheWindow) {
 TEST(CommandLine, ReadsWindowSizeWithDefaults) {
     struct Case {
         std::vector<std::string> args;
+        int outcome;
         int width, height;
     };
     const Case cases[] = {
-        {{}, 800, 640},
-        {{"1024", "768"}, 1024, 768},
-        {{"1024"}, 1024, 640},
-        {{"abc", "0"}, 800, 640},
-        {{"1280x", "720", "extra"}, 1280, 720},  // atoi reads the leading digits; a third argument is ignored
+        {{}, ARGS_RUN, 800, 640},
+        {{"1024", "768"}, ARGS_RUN, 1024, 768},
+        {{"1024"}, ARGS_RUN, 1024, 640},
+        {{"0", "0"}, ARGS_RUN, 800, 640},
+        {{"abc", "0"}, ARGS_USAGE, 800, 640},  // not a number: told, and the game does not start
+        {{"1280x", "720"}, ARGS_USAGE, 800, 640},
+        {{"1280", "720", "extra"}, ARGS_USAGE, 1280, 720},
+        {{"99999999999999999999", "768"}, ARGS_RUN, ARGS_SIZE_MAX, 768},
     };
     for (const Case &c : cases) {
         std::vector<std::string> storage = {"kanvel-boxing"};
@@ -57,7 +62,9 @@ TEST(CommandLine, ReadsWindowSizeWithDefaults) {
         for (std::string &s : storage) argv.push_back(s.data());
         screen_width = 800;
         screen_height = 640;
-        main_parse_args(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(main_parse_args(static_cast<int>(argv.size()), argv.data()), c.outcome)
+            << storage.size() - 1 << " arguments";
+        if (c.outcome != ARGS_RUN) continue;
         EXPECT_EQ(screen_width, c.width) << storage.size() - 1 << " arguments";
         EXPECT_EQ(screen_height, c.height) << storage.size() - 1 << " arguments";
     }
