@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "core/main.hpp"
 #include "core/utf8.hpp"
+#include "media/window.hpp"
 
 namespace {
 
