@@ -270,6 +270,34 @@ void learn_ring_shade(const Context *ctx) {
                                  static_cast<Uint8>(pixel)};
 }
 
+// The window cleared to the colour the ring shows, and the background filled
+// opaque in the four strips around the ring.
+void clear_around_ring(const Context *ctx, SDL_Color inside) {
+    const SDL_Rect &ring = ctx->ring;
+    int W = 0, H = 0;
+    SDL_GetRendererOutputSize(gRenderer, &W, &H);
+    const SDL_Rect around[] = {
+        {0, 0, W, ring.y},
+        {0, ring.y + ring.h, W, H - ring.y - ring.h},
+        {0, ring.y, ring.x, ring.h},
+        {ring.x + ring.w, ring.y, W - ring.x - ring.w, ring.h},
+    };
+    // A ring as large as the window leaves strips of no size.
+    SDL_Rect strips[4];
+    int count = 0;
+    for (const SDL_Rect &strip : around) {
+        if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
+    }
+    graphics_set_draw_color(inside);
+    SDL_RenderClear(gRenderer);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(gRenderer, &mode);
+    SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
+    graphics_set_draw_color(game_bg_color);
+    if (count > 0) SDL_RenderFillRects(gRenderer, strips, count);
+    SDL_SetRenderDrawBlendMode(gRenderer, mode);
+}
+
 // The frame's ground: the background over the whole window and the
 // translucent ring over it. With the ring's colour known, the window is
 // cleared to it and only the four strips around the ring are filled, opaque,
@@ -293,29 +321,134 @@ void draw_ground(const Context *ctx) {
         learn_ring_shade(ctx);
         return;
     }
-    const SDL_Rect &ring = ctx->ring;
-    int W = 0, H = 0;
-    SDL_GetRendererOutputSize(gRenderer, &W, &H);
-    const SDL_Rect around[] = {
-        {0, 0, W, ring.y},
-        {0, ring.y + ring.h, W, H - ring.y - ring.h},
-        {0, ring.y, ring.x, ring.h},
-        {ring.x + ring.w, ring.y, W - ring.x - ring.w, ring.h},
-    };
-    // A ring as large as the window leaves strips of no size.
-    SDL_Rect strips[4];
-    int count = 0;
-    for (const SDL_Rect &strip : around) {
-        if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
+    clear_around_ring(ctx, ring_shade.color);
+    // The plain drawing leaves the ring's colour set for whatever is drawn next.
+    graphics_set_draw_color(ring_color);
+}
+
+// The clock's texture and where it goes; null when it cannot be made.
+const Texture *place_timer(const Game *game, SDL_Rect *at) {
+    const Context *ctx = context_get();
+    char text[16];
+    seconds_to_time(game->remaining, text, sizeof text);
+    const Texture *clock =
+        text_texture(TEXT_CLOCK, text, gFont, game_text_color, "Unable to load texture from text (Time)!");
+    if (!clock) return nullptr;
+    *at = SDL_Rect{static_cast<int>((ctx->windowWidth - clock->width) * 0.5),
+                   static_cast<int>((ctx->windowHeight - clock->height) * 0.05),
+                   clock->width,
+                   clock->height};
+    return clock;
+}
+
+// Boxer i's score texture and where it goes; null when it cannot be made.
+const Texture *place_score(const Game *game, int i, SDL_Rect *at) {
+    const Context *ctx = context_get();
+    const Fighter *fighters[] = {game->boxer1, game->boxer2};
+    const TextSlot slots[] = {TEXT_SCORE_1, TEXT_SCORE_2};
+    const double centres[] = {0.25, 0.75};
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", fighters[i]->score);
+    const Texture *score =
+        text_texture(slots[i], text, gFont, game_text_color, "Unable to load texture from text (Score)!");
+    if (!score) return nullptr;
+    *at = SDL_Rect{static_cast<int>(ctx->windowWidth * centres[i] - score->width * 0.5),
+                   static_cast<int>((ctx->windowHeight - score->height) * 0.05),
+                   score->width,
+                   score->height};
+    return score;
+}
+
+// The pause menu and the notice of a silent peer lay the translucent ring over
+// the whole scene once more. Every pixel under that veil is one of a few
+// colours (the ring's, its outline's, a boxer's), and the veil turns each into
+// one other colour, so a veiled frame can be drawn straight in the veiled
+// colours, without blending the ring over it every frame. The renderer itself
+// says what each colour becomes, on one pixel drawn and read back before the
+// frame is drawn over it; known for one renderer, until the bout is left.
+struct Veil {
+    SDL_Color from;
+    SDL_Color to;
+};
+
+constexpr int VEIL_COLOURS = 8;
+
+struct VeilTable {
+    SDL_Renderer *renderer;  // not owned; null while nothing is known
+    int count;
+    Veil veils[VEIL_COLOURS];
+};
+
+VeilTable veil_table;
+
+bool same_color(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+void forget_veils() { veil_table = VeilTable{}; }
+
+// What the veil makes of an opaque colour; 0 when the renderer cannot tell.
+int veiled(SDL_Color from, SDL_Color *to) {
+    if (veil_table.renderer != gRenderer) veil_table = VeilTable{gRenderer, 0, {}};
+    for (int i = 0; i < veil_table.count; ++i) {
+        if (same_color(veil_table.veils[i].from, from)) {
+            *to = veil_table.veils[i].to;
+            return 1;
+        }
     }
-    graphics_set_draw_color(ring_shade.color);
-    SDL_RenderClear(gRenderer);
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetRenderDrawBlendMode(gRenderer, &mode);
-    SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
-    graphics_set_draw_color(game_bg_color);
-    if (count > 0) SDL_RenderFillRects(gRenderer, strips, count);
-    SDL_SetRenderDrawBlendMode(gRenderer, mode);
+    if (veil_table.count == VEIL_COLOURS || from.a != SDL_ALPHA_OPAQUE) return 0;
+    const SDL_Rect probe = {0, 0, 1, 1};
+    graphics_fill_opaque(from, &probe, 1);
+    graphics_set_draw_color(ring_color);
+    SDL_RenderFillRect(gRenderer, &probe);
+    Uint32 pixel = 0;
+    if (SDL_RenderReadPixels(gRenderer, &probe, SDL_PIXELFORMAT_RGBA8888, &pixel, sizeof pixel) != 0) return 0;
+    *to = SDL_Color{static_cast<Uint8>(pixel >> 24),
+                    static_cast<Uint8>(pixel >> 16),
+                    static_cast<Uint8>(pixel >> 8),
+                    static_cast<Uint8>(pixel)};
+    veil_table.veils[veil_table.count++] = Veil{from, *to};
+    return 1;
+}
+
+bool inside(const SDL_Rect &box, const SDL_Rect &ring) {
+    return box.x >= ring.x && box.y >= ring.y && box.x + box.w <= ring.x + ring.w && box.y + box.h <= ring.y + ring.h;
+}
+
+bool fighter_inside(const Fighter *fighter, const Context *ctx) {
+    const SDL_Rect box = {fighter->x, fighter->y, FIGHTER_UNITS_W * ctx->unitWidth, FIGHTER_UNITS_H * ctx->unitHeight};
+    return fighter->color && inside(box, ctx->ring);
+}
+
+// The colours of a veiled frame, when it can be drawn straight: the ground's
+// fast drawing applies, both boxers stand wholly in the ring, and the clock
+// and the scores lie wholly outside it.
+struct VeiledColours {
+    SDL_Color ring, outline, boxer1, boxer2;
+};
+
+bool veiled_colours(const Game *game, const Context *ctx, VeiledColours *colours) {
+    if (!frame_is_plain_window(ctx->ring) || !ring_shade_tried(ctx) || !ring_shade.known) return false;
+    if (!fighter_inside(game->boxer1, ctx) || !fighter_inside(game->boxer2, ctx)) return false;
+    SDL_Rect at{};
+    SDL_Rect overlap{};
+    if (place_timer(game, &at) && SDL_IntersectRect(&at, &ctx->ring, &overlap)) return false;
+    for (int i = 0; i < 2; ++i) {
+        if (place_score(game, i, &at) && SDL_IntersectRect(&at, &ctx->ring, &overlap)) return false;
+    }
+    return veiled(ring_shade.color, &colours->ring) && veiled(ring_outline_color, &colours->outline) &&
+           veiled(*game->boxer1->color, &colours->boxer1) && veiled(*game->boxer2->color, &colours->boxer2);
+}
+
+// The ring, its outline and the boxers as the veil leaves them.
+void draw_veiled_scene(const Game *game, const Context *ctx, const VeiledColours &colours) {
+    clear_around_ring(ctx, colours.ring);
+    graphics_set_draw_color(colours.outline);
+    SDL_RenderDrawRect(gRenderer, &ctx->ring);
+    Fighter boxer1 = *game->boxer1;
+    Fighter boxer2 = *game->boxer2;
+    boxer1.color = &colours.boxer1;
+    boxer2.color = &colours.boxer2;
+    fighter_render(&boxer1, 0, 0);
+    fighter_render(&boxer2, 0, 0);
     // The plain drawing leaves the ring's colour set for whatever is drawn next.
     graphics_set_draw_color(ring_color);
 }
@@ -452,62 +585,23 @@ void game_request_end(const Game *game) {
 void game_unload(Game *game) {
     release_texts();
     forget_ring_shade();
+    forget_veils();
     fighter_free(&game->boxer1);
     fighter_free(&game->boxer2);
     std::free(game->cpu);
     game->cpu = nullptr;
 }
 
-void game_render(Game *game) {
-    const Context *ctx = context_get();
-    draw_ground(ctx);
-    graphics_set_draw_color(ring_outline_color);
-    SDL_RenderDrawRect(gRenderer, &ctx->ring);
-    fighter_render(game->boxer1, 0, 0);
-    fighter_render(game->boxer2, 0, 0);
-    game_render_timer(game);
-    game_render_score(game);
-    if (game->pauseState != 0) game_render_pause_menu(game);
-    if (is_lan(ctx) && context_net_info()->heartbeat + PEER_FREEZE_MS < SDL_GetTicks()) game_render_disconnecting();
-    SDL_RenderPresent(gRenderer);
-}
+namespace {
 
-void game_render_timer(const Game *game) {
-    const Context *ctx = context_get();
-    char text[16];
-    seconds_to_time(game->remaining, text, sizeof text);
-    const Texture *clock =
-        text_texture(TEXT_CLOCK, text, gFont, game_text_color, "Unable to load texture from text (Time)!");
-    if (!clock) return;
-    int x = static_cast<int>((ctx->windowWidth - clock->width) * 0.5);
-    int y = static_cast<int>((ctx->windowHeight - clock->height) * 0.05);
-    texture_render(clock, x, y, nullptr, nullptr);
-}
-
-void game_render_score(const Game *game) {
-    const Context *ctx = context_get();
-    const Fighter *fighters[] = {game->boxer1, game->boxer2};
-    const TextSlot slots[] = {TEXT_SCORE_1, TEXT_SCORE_2};
-    const double centres[] = {0.25, 0.75};
-    for (int i = 0; i < 2; ++i) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", fighters[i]->score);
-        const Texture *score =
-            text_texture(slots[i], text, gFont, game_text_color, "Unable to load texture from text (Score)!");
-        if (!score) continue;
-        int x = static_cast<int>(ctx->windowWidth * centres[i] - score->width * 0.5);
-        int y = static_cast<int>((ctx->windowHeight - score->height) * 0.05);
-        texture_render(score, x, y, nullptr, nullptr);
-    }
-}
-
-void game_render_pause_menu(const Game *game) {
+// The pause menu over the scene; `veil` lays the translucent ring over what is drawn before it.
+void draw_pause_menu(const Game *game, bool veil) {
     const Context *ctx = context_get();
     const double W = ctx->windowWidth;
     const double H = ctx->windowHeight;
 
     // A second translucent layer all but hides the fighters behind the menu.
-    fill_ring();
+    if (veil) fill_ring();
 
     const Texture *title = text_texture(TEXT_PAUSE_TITLE,
                                         "Game Paused",
@@ -549,8 +643,9 @@ void game_render_pause_menu(const Game *game) {
     if (line) draw_centred_text(line, 0.8);
 }
 
-void game_render_disconnecting() {
-    fill_ring();
+// The notice of a silent peer over the scene; `veil` as for the pause menu.
+void draw_disconnecting(bool veil) {
+    if (veil) fill_ring();
     const Texture *notice = text_texture(TEXT_DISCONNECTING,
                                          "Disconnecting",
                                          gFont,
@@ -558,3 +653,46 @@ void game_render_disconnecting() {
                                          "Unable to load texture from text (peer disconnected)!");
     if (notice) draw_centred_text(notice, 0.5);
 }
+
+}  // namespace
+
+void game_render(Game *game) {
+    const Context *ctx = context_get();
+    const bool paused = game->pauseState != 0;
+    const bool silent = is_lan(ctx) && context_net_info()->heartbeat + PEER_FREEZE_MS < SDL_GetTicks();
+    VeiledColours colours{};
+    // Two veils at once (a silent peer over the pause menu) are rare enough to draw plainly.
+    const bool veil = paused != silent && veiled_colours(game, ctx, &colours);
+    if (veil) {
+        draw_veiled_scene(game, ctx, colours);
+    } else {
+        draw_ground(ctx);
+        graphics_set_draw_color(ring_outline_color);
+        SDL_RenderDrawRect(gRenderer, &ctx->ring);
+        fighter_render(game->boxer1, 0, 0);
+        fighter_render(game->boxer2, 0, 0);
+    }
+    game_render_timer(game);
+    game_render_score(game);
+    if (paused) draw_pause_menu(game, !veil);
+    if (silent) draw_disconnecting(!veil);
+    SDL_RenderPresent(gRenderer);
+}
+
+void game_render_timer(const Game *game) {
+    SDL_Rect at{};
+    const Texture *clock = place_timer(game, &at);
+    if (clock) texture_render(clock, at.x, at.y, nullptr, nullptr);
+}
+
+void game_render_score(const Game *game) {
+    for (int i = 0; i < 2; ++i) {
+        SDL_Rect at{};
+        const Texture *score = place_score(game, i, &at);
+        if (score) texture_render(score, at.x, at.y, nullptr, nullptr);
+    }
+}
+
+void game_render_pause_menu(const Game *game) { draw_pause_menu(game, true); }
+
+void game_render_disconnecting() { draw_disconnecting(true); }
