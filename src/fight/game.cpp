@@ -270,10 +270,8 @@ void learn_ring_shade(const Context *ctx) {
                                  static_cast<Uint8>(pixel)};
 }
 
-// The window cleared to the colour the ring shows, and the background filled
-// opaque in the four strips around the ring.
-void clear_around_ring(const Context *ctx, SDL_Color inside) {
-    const SDL_Rect &ring = ctx->ring;
+// The four strips of the window around the ring; the number that have a size.
+int strips_around_ring(const SDL_Rect &ring, SDL_Rect strips[4]) {
     int W = 0, H = 0;
     SDL_GetRendererOutputSize(gRenderer, &W, &H);
     const SDL_Rect around[] = {
@@ -283,19 +281,21 @@ void clear_around_ring(const Context *ctx, SDL_Color inside) {
         {ring.x + ring.w, ring.y, W - ring.x - ring.w, ring.h},
     };
     // A ring as large as the window leaves strips of no size.
-    SDL_Rect strips[4];
     int count = 0;
     for (const SDL_Rect &strip : around) {
         if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
     }
+    return count;
+}
+
+// The window cleared to the colour the ring shows, and the background filled
+// opaque in the four strips around the ring.
+void clear_around_ring(const Context *ctx, SDL_Color inside) {
+    SDL_Rect strips[4];
+    const int count = strips_around_ring(ctx->ring, strips);
     graphics_set_draw_color(inside);
     SDL_RenderClear(gRenderer);
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetRenderDrawBlendMode(gRenderer, &mode);
-    SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
-    graphics_set_draw_color(game_bg_color);
-    if (count > 0) SDL_RenderFillRects(gRenderer, strips, count);
-    SDL_SetRenderDrawBlendMode(gRenderer, mode);
+    graphics_fill_opaque(game_bg_color, strips, count);
 }
 
 // The frame's ground: the background over the whole window and the
@@ -453,6 +453,135 @@ void draw_veiled_scene(const Game *game, const Context *ctx, const VeiledColours
     graphics_set_draw_color(ring_color);
 }
 
+// On the software renderer the window's pixels stay as the last frame left
+// them, so a bout frame that differs from the last one only in a boxer's pose
+// or a text needs only those boxes drawn again: the whole scene is drawn
+// clipped to each changed box, which gives those pixels exactly as a full
+// frame would. What the last frame showed, item by item:
+struct SceneItem {
+    SDL_Rect box;   // the pixels the item covers
+    char what[96];  // what it shows there, in a form that changes whenever its pixels would
+};
+
+constexpr int SCENE_ITEMS = 5;  // two boxers, the clock and two scores
+
+struct Scene {
+    SDL_Renderer *renderer;  // not owned; null when the window holds no bout frame to build on
+    SDL_Rect ring;
+    int outputW, outputH;
+    SceneItem items[SCENE_ITEMS];
+};
+
+Scene last_scene;
+
+void forget_scene() { last_scene = Scene{}; }
+
+bool renderer_keeps_pixels() {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(gRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void describe_boxer(const Fighter *f, const Context *ctx, SceneItem *item) {
+    item->box = SDL_Rect{f->x, f->y, FIGHTER_UNITS_W * ctx->unitWidth, FIGHTER_UNITS_H * ctx->unitHeight};
+    std::snprintf(item->what,
+                  sizeof item->what,
+                  "%p %p %d %d %d %d %d %d",
+                  static_cast<const void *>(f->color),
+                  static_cast<const void *>(f->cellTexture),
+                  f->side,
+                  f->punchStage,
+                  f->punchArm,
+                  f->flexArm,
+                  f->knockFrames,
+                  ctx->unitWidth * 1000 + ctx->unitHeight);
+}
+
+void describe_text(const Texture *texture, const SDL_Rect &at, const char *text, SceneItem *item) {
+    item->box = texture ? at : SDL_Rect{0, 0, 0, 0};
+    std::snprintf(
+        item->what, sizeof item->what, "%p %s", texture ? static_cast<const void *>(texture->texture) : nullptr, text);
+}
+
+// The items of the bout frame now due.
+void describe_scene(const Game *game, const Context *ctx, Scene *scene) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(gRenderer, &w, &h);
+    scene->renderer = gRenderer;
+    scene->ring = ctx->ring;
+    scene->outputW = w;
+    scene->outputH = h;
+    describe_boxer(game->boxer1, ctx, &scene->items[0]);
+    describe_boxer(game->boxer2, ctx, &scene->items[1]);
+    SDL_Rect at{};
+    const Texture *clock = place_timer(game, &at);
+    describe_text(clock, at, cached_texts[TEXT_CLOCK].text, &scene->items[2]);
+    for (int i = 0; i < 2; ++i) {
+        const Texture *score = place_score(game, i, &at);
+        describe_text(score, at, cached_texts[TEXT_SCORE_1 + i].text, &scene->items[3 + i]);
+    }
+}
+
+bool same_frame_of(const Scene &a, const Scene &b) {
+    return a.renderer && a.renderer == b.renderer && a.outputW == b.outputW && a.outputH == b.outputH &&
+           SDL_RectEquals(&a.ring, &b.ring);
+}
+
+// The bout's scene without the pause menu: ground, outline, boxers, clock, scores.
+void draw_scene(const Game *game, const Context *ctx) {
+    draw_ground(ctx);
+    graphics_set_draw_color(ring_outline_color);
+    SDL_RenderDrawRect(gRenderer, &ctx->ring);
+    fighter_render(game->boxer1, 0, 0);
+    fighter_render(game->boxer2, 0, 0);
+    game_render_timer(game);
+    game_render_score(game);
+}
+
+// The ground as fills, which the clip rectangle bounds (a clear ignores it).
+// Opaque colours blended give themselves; on the software renderer a blended
+// fill of a small box also costs less than its unblended fill, which streams
+// past the cache and pays for every part-filled line.
+void fill_ground(const Context *ctx) {
+    SDL_Rect strips[4];
+    const int count = strips_around_ring(ctx->ring, strips);
+    graphics_set_draw_color(ring_shade.color);
+    SDL_RenderFillRect(gRenderer, &ctx->ring);
+    graphics_set_draw_color(game_bg_color);
+    if (count > 0) SDL_RenderFillRects(gRenderer, strips, count);
+    graphics_set_draw_color(ring_color);
+}
+
+// Draws only what changed since the last frame, when the renderer kept that
+// frame and nothing else changed; 0 when the frame must be drawn whole.
+int redraw_changes(const Game *game, const Context *ctx, const Scene &now) {
+    if (!same_frame_of(last_scene, now) || !frame_is_plain_window(ctx->ring) || !ring_shade_tried(ctx) ||
+        !ring_shade.known) {
+        return 0;
+    }
+    for (int i = 0; i < SCENE_ITEMS; ++i) {
+        const SceneItem &was = last_scene.items[i];
+        const SceneItem &is = now.items[i];
+        if (SDL_RectEquals(&was.box, &is.box) && std::strcmp(was.what, is.what) == 0) continue;
+        const SDL_Rect *boxes[] = {&was.box, &is.box};
+        const int distinct = SDL_RectEquals(&was.box, &is.box) ? 1 : 2;
+        for (int b = 0; b < distinct; ++b) {
+            const SDL_Rect *box = boxes[b];
+            if (box->w <= 0 || box->h <= 0) continue;
+            SDL_RenderSetClipRect(gRenderer, box);
+            fill_ground(ctx);
+            graphics_set_draw_color(ring_outline_color);
+            SDL_RenderDrawRect(gRenderer, &ctx->ring);
+            fighter_render(game->boxer1, 0, 0);
+            fighter_render(game->boxer2, 0, 0);
+            game_render_timer(game);
+            game_render_score(game);
+            SDL_RenderSetClipRect(gRenderer, nullptr);
+        }
+    }
+    graphics_set_draw_color(ring_color);
+    return 1;
+}
+
 }  // namespace
 
 void game_load(Game *game) {
@@ -586,6 +715,7 @@ void game_unload(Game *game) {
     release_texts();
     forget_ring_shade();
     forget_veils();
+    forget_scene();
     fighter_free(&game->boxer1);
     fighter_free(&game->boxer2);
     std::free(game->cpu);
@@ -663,17 +793,22 @@ void game_render(Game *game) {
     VeiledColours colours{};
     // Two veils at once (a silent peer over the pause menu) are rare enough to draw plainly.
     const bool veil = paused != silent && veiled_colours(game, ctx, &colours);
+    if (!paused && !silent && renderer_keeps_pixels()) {
+        Scene now{};
+        describe_scene(game, ctx, &now);
+        if (!redraw_changes(game, ctx, now)) draw_scene(game, ctx);
+        last_scene = now;
+        SDL_RenderPresent(gRenderer);
+        return;
+    }
+    forget_scene();
     if (veil) {
         draw_veiled_scene(game, ctx, colours);
+        game_render_timer(game);
+        game_render_score(game);
     } else {
-        draw_ground(ctx);
-        graphics_set_draw_color(ring_outline_color);
-        SDL_RenderDrawRect(gRenderer, &ctx->ring);
-        fighter_render(game->boxer1, 0, 0);
-        fighter_render(game->boxer2, 0, 0);
+        draw_scene(game, ctx);
     }
-    game_render_timer(game);
-    game_render_score(game);
     if (paused) draw_pause_menu(game, !veil);
     if (silent) draw_disconnecting(!veil);
     SDL_RenderPresent(gRenderer);

@@ -130,18 +130,23 @@ class EveryScreenMatchesPlainDrawing : public ScreenTest, public ::testing::With
         if (GetParam().scaled) SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
     }
 
-    // The plain drawing of the screen now shown, then three frames of its own
-    // (the first may make what later frames reuse), each compared with it.
+    // The screen's own frame right after its last one (what a screen keeps
+    // from frame to frame is tried here), then the plain drawing of the same
+    // state, then two more frames of its own drawn over the plain one.
     void expect_matches(void (*plain)(void *record), const std::string &step) {
         SCOPED_TRACE(step);
+        int w = 0;
+        start_frame();
+        machine()->render(record());
+        const Pixels first = read_output(&w);
         start_frame();
         plain(record());
-        int w = 0;
         const Pixels expected = read_output(&w);
-        for (int repeat = 0; repeat < 3; ++repeat) {
+        EXPECT_TRUE(same_pixels(expected, first, w)) << "frame 1, after the screen's own last frame";
+        for (int repeat = 0; repeat < 2; ++repeat) {
             start_frame();
             machine()->render(record());
-            EXPECT_TRUE(same_pixels(expected, read_output(&w), w)) << "frame " << repeat + 1;
+            EXPECT_TRUE(same_pixels(expected, read_output(&w), w)) << "frame " << repeat + 2;
         }
     }
 };
