@@ -12,6 +12,7 @@
 #include "core/context.hpp"
 #include "core/keymap.hpp"
 #include "core/main.hpp"
+#include "core/state_machine.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"
 #include "media/graphics.hpp"
