@@ -34,7 +34,7 @@ constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
 // Below the previews, a line in the small font says what the difficulty shown does.
 constexpr double HINT_ROW = 0.8;
 constexpr const char *easy_hint = "Easy: plans by chance, punches at random";
-constexpr const char *hard_hint = "Hard: reacts fast, aims, punches only to land";
+constexpr const char *hard_hint = "Hard: reacts fast, aims, seldom wastes a punch";
 
 Texture difficulty_hint = {};
 
