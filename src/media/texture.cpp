@@ -5,7 +5,16 @@
 
 #include <cstdio>
 
+#include "core/utf8.hpp"
 #include "media/window.hpp"
+
+namespace {
+
+// Longer than any text of the game, with room for every byte of a peer's name
+// to become a three-byte replacement character.
+constexpr size_t TEXT_BYTES = 256;
+
+}  // namespace
 
 void texture_load(const char *path, Texture *texture, int width, int height) {
     SDL_Surface *surface = IMG_Load(path);
@@ -25,7 +34,10 @@ void texture_load(const char *path, Texture *texture, int width, int height) {
 }
 
 void texture_load_from_rendered_text(const char *text, Texture *texture, TTF_Font *font, SDL_Color color) {
-    SDL_Surface *surface = font ? TTF_RenderText_Solid(font, text, color) : nullptr;
+    // Names come from other machines: what is not UTF-8 shows as replacement glyphs.
+    char shown[TEXT_BYTES];
+    utf8_sanitize(text, shown, sizeof shown);
+    SDL_Surface *surface = font ? TTF_RenderUTF8_Solid(font, shown, color) : nullptr;
     if (!surface) {
         std::printf("Unable to render text suraface! SDL_ttf Error: %s\n", TTF_GetError());
         return;

@@ -15,7 +15,7 @@ struct Texture {
 // On failure prints one line and leaves the Texture unchanged.
 void texture_load(const char *path, Texture *texture, int width, int height);
 
-// Renders one line of crisp text; width and height become the rendered size.
+// Renders one line of crisp UTF-8 text, each malformed byte as U+FFFD; width and height become the rendered size.
 // On failure (an empty text included) prints one line and leaves the Texture unchanged.
 void texture_load_from_rendered_text(const char *text, Texture *texture, TTF_Font *font, SDL_Color color);
 

@@ -10,6 +10,7 @@
 #include "core/context.hpp"
 #include "media/window.hpp"
 #include "core/state_machine.hpp"
+#include "core/utf8.hpp"
 #include "core/utility.hpp"
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
@@ -134,14 +135,6 @@ void set_time_text(int32_t seconds) {
     std::snprintf(timeText, sizeof timeText, "Time: %s", clock);
 }
 
-size_t utf8_sequence_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
-    return 1;  // a stray continuation byte or an invalid lead stands alone
-}
-
 // --- input -------------------------------------------------------------------
 
 // The guest may already have taken a start message and be in the fight, or
@@ -200,7 +193,7 @@ void menu_key(LanMenuState *menu, const SDL_Keysym &key) {
     switch (key.sym) {
     case SDLK_BACKSPACE:
         if (nameSelected && name_length() > 0) {
-            netInfo.username[name_length() - 1] = '\0';
+            netInfo.username[utf8_last_char_start(netInfo.username, name_length())] = '\0';
             lan_load_username_texture();
         }
         break;
@@ -613,26 +606,14 @@ const char *lan_time_text() { return timeText; }
 const char *lan_username_text() { return usernameText; }
 
 void lan_append_username(const char *text) {
-    if (!text) return;
-    size_t used = name_length();
-    const size_t length = std::strlen(text);
-    size_t at = 0;
-    while (at < length) {
-        size_t count = utf8_sequence_length(static_cast<unsigned char>(text[at]));
-        if (count > length - at) count = length - at;
-        // Half a character would show as garbage on both machines.
-        if (used + count > static_cast<size_t>(USERNAME_LENGTH)) break;
-        std::memcpy(netInfo.username + used, text + at, count);
-        used += count;
-        at += count;
-    }
-    netInfo.username[used] = '\0';
+    // Whole characters only: half a character would show as garbage on both machines.
+    utf8_append(netInfo.username, sizeof netInfo.username, text);
     lan_load_username_texture();
 }
 
 void lan_paste_username(const char *text) {
     std::memset(netInfo.username, 0, sizeof netInfo.username);
-    std::snprintf(netInfo.username, USERNAME_LENGTH + 1, "%s", text ? text : "");
+    utf8_append(netInfo.username, sizeof netInfo.username, text);
     lan_load_username_texture();
 }
 
