@@ -62,9 +62,9 @@ int32_t wall_clock() { return static_cast<int32_t>(std::time(nullptr)); }
 
 bool is_lan(const Context *ctx) { return ctx->gameMode == MODE_LAN; }
 
-bool is_lan_guest(const Context *ctx) { return is_lan(ctx) && !context_net_info()->isHost; }
+bool is_lan_guest(const Context *ctx) { return is_lan(ctx) && !netInfo.isHost; }
 
-bool is_lan_host(const Context *ctx) { return is_lan(ctx) && context_net_info()->isHost; }
+bool is_lan_host(const Context *ctx) { return is_lan(ctx) && netInfo.isHost; }
 
 // The fighter this machine's arrow keys and Space drive.
 Fighter *local_fighter(Game *game, const Context *ctx) { return is_lan_guest(ctx) ? game->boxer2 : game->boxer1; }
@@ -195,43 +195,19 @@ enum TextSlot {
     TEXT_SLOTS
 };
 
-struct CachedText {
-    char text[64];  // what the texture shows; a longer text is simply made every frame
-    const TTF_Font *font;
-    SDL_Color color;
-    Texture texture;  // owned; empty when the text could not be made
-};
-
 CachedText cached_texts[TEXT_SLOTS];
-
-bool same_color(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 // The slot's texture showing `text` in `font` and `color`, made anew only when
 // one of them changed. Null when it cannot be made; `failure` is then printed,
 // every frame the text is wanted, as when it was made every frame.
 const Texture *text_texture(TextSlot slot, const char *text, TTF_Font *font, SDL_Color color, const char *failure) {
-    CachedText &cached = cached_texts[slot];
-    if (cached.texture.texture && cached.font == font && same_color(cached.color, color) &&
-        std::strcmp(cached.text, text) == 0) {
-        return &cached.texture;
-    }
-    texture_destroy(&cached.texture);
-    texture_load_from_rendered_text(text, &cached.texture, font, color);
-    if (!cached.texture.texture) {
-        if (failure) std::puts(failure);
-        return nullptr;
-    }
-    std::snprintf(cached.text, sizeof cached.text, "%s", text);
-    cached.font = font;
-    cached.color = color;
-    return &cached.texture;
+    const Texture *texture = texture_cached_text(&cached_texts[slot], text, font, color);
+    if (!texture && failure) std::puts(failure);
+    return texture;
 }
 
 void release_texts() {
-    for (CachedText &cached : cached_texts) {
-        texture_destroy(&cached.texture);
-        cached = CachedText{};
-    }
+    for (CachedText &cached : cached_texts) texture_release_cached_text(&cached);
 }
 
 // Draws a text centred on the window's width at y = H * yFraction.
@@ -357,8 +333,8 @@ void game_load(Game *game) {
     uint16_t color1 = ctx->fighter1Color;
     uint16_t color2 = ctx->fighter2Color;
     if (is_lan(ctx)) {
-        color1 = context_net_info()->fighter1Color;
-        color2 = context_net_info()->fighter2Color;
+        color1 = netInfo.fighter1Color;
+        color2 = netInfo.fighter2Color;
     }
     game->boxer1 = fighter_new(&commet_texture, FIGHTER1_UNIT_X, FIGHTER1_UNIT_Y, 0, color1);
     game->boxer2 = fighter_new(&commet_texture, FIGHTER2_UNIT_X, FIGHTER2_UNIT_Y, 1, color2);
@@ -401,7 +377,7 @@ void game_handle_input(Game *game) {
             handle_key(game, ctx, event.key.keysym, event.type == SDL_KEYDOWN);
         }
     }
-    if (is_lan_guest(ctx) && net_validate_ip4(context_net_info()->peerIp)) lan_fight_send_keys(game);
+    if (is_lan_guest(ctx) && net_validate_ip4(netInfo.peerIp)) lan_fight_send_keys(game);
 }
 
 void game_update(Game *game) {
@@ -409,12 +385,12 @@ void game_update(Game *game) {
     uint32_t ticks = SDL_GetTicks();
     bool lan = is_lan(ctx);
 
-    if (lan && context_net_info()->heartbeat + NET_PEER_SILENCE_MS < ticks) {
+    if (lan && netInfo.heartbeat + NET_PEER_SILENCE_MS < ticks) {
         game_request_end(game);
         net_reset_peer_info();
     }
 
-    bool frozen = game->pauseState != 0 || (lan && context_net_info()->heartbeat + PEER_FREEZE_MS < ticks);
+    bool frozen = game->pauseState != 0 || (lan && netInfo.heartbeat + PEER_FREEZE_MS < ticks);
     if (frozen) {
         // Slide the end of the countdown along so no time passes while paused or frozen.
         game->endTime = wall_clock() + game->remaining;
@@ -434,7 +410,7 @@ void game_update(Game *game) {
         if (cpu) game->distance = game_opponents_distance_x(game->boxer1, game->boxer2);
     }
 
-    if (is_lan_host(ctx) && net_validate_ip4(context_net_info()->peerIp)) lan_fight_send_state(game);
+    if (is_lan_host(ctx) && net_validate_ip4(netInfo.peerIp)) lan_fight_send_state(game);
 }
 
 void game_check_for_end(Game *game) {
@@ -476,7 +452,7 @@ int32_t game_opponents_distance_x(const Fighter *first, const Fighter *second) {
 int32_t game_key_layout(const Game *game) { return game->pauseState != 0 ? INPUT_LAYOUT_PAUSE : INPUT_LAYOUT_FIGHT; }
 
 void game_request_end(const Game *game) {
-    const bool lost = is_lan(context_get()) && context_net_info()->heartbeat + NET_PEER_SILENCE_MS < SDL_GetTicks();
+    const bool lost = is_lan(context_get()) && netInfo.heartbeat + NET_PEER_SILENCE_MS < SDL_GetTicks();
     const FightResult result = {game->boxer1->score, game->boxer2->score, lost ? 1 : 0};
     state_request_end(&result);
 }
@@ -506,7 +482,7 @@ void game_render(Game *game) {
         game_render_keys_line(game_text_color, lineY);
     }
     if (game->pauseState != 0) game_render_pause_menu(game);
-    if (is_lan(ctx) && context_net_info()->heartbeat + PEER_FREEZE_MS < SDL_GetTicks()) game_render_disconnecting();
+    if (is_lan(ctx) && netInfo.heartbeat + PEER_FREEZE_MS < SDL_GetTicks()) game_render_disconnecting();
     SDL_RenderPresent(gRenderer);
 }
 
@@ -582,7 +558,7 @@ void game_render_pause_menu(const Game *game) {
     if (game->pauseState == PAUSED_HERE) {
         std::snprintf(status, sizeof status, "Press ESC to resume");
     } else if (game->pauseState == PAUSED_BY_OTHER) {
-        std::snprintf(status, sizeof status, "Paused by %.10s", context_net_info()->peerUsername);
+        std::snprintf(status, sizeof status, "Paused by %.10s", netInfo.peerUsername);
     }
     if (status[0] == '\0') return;
     const Texture *line = text_texture(TEXT_PAUSE_STATUS, status, gFont, text_color_red, nullptr);

@@ -18,15 +18,14 @@ Texture title = {};
 Texture option1 = {};
 Texture option3 = {};
 Texture option4 = {};
+Texture difficulty_hint = {};
+Texture controls_row = {};
 
 namespace {
 
 constexpr int OPTIONS_ROWS = 5;
 constexpr int32_t OPTIONS_ROW_CONTROLS = 5;
 constexpr int OPTIONS_TIME_TEXT_SIZE = 30;
-constexpr int32_t OPTIONS_TIME_STEP = 15;
-constexpr int32_t OPTIONS_TIME_MIN = 60;
-constexpr int32_t OPTIONS_TIME_MAX = 120;
 constexpr int32_t PREVIEW1_UNIT_X = 29;
 constexpr int32_t PREVIEW2_UNIT_X = 67;
 // The previews are drawn on a grid this many times finer than the window height.
@@ -35,11 +34,6 @@ constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
 constexpr double HINT_ROW = 0.8;
 constexpr const char *easy_hint = "Easy: plans by chance, punches at random";
 constexpr const char *hard_hint = "Hard: reacts fast, aims, seldom wastes a punch";
-
-Texture difficulty_hint = {};
-
-// The row below the previews that opens the controls screen.
-Texture controls_row = {};
 
 // Remakes one row's text, releasing the texture it replaces.
 void remake(Texture *texture, const char *text, TTF_Font *font, const char *failure) {
@@ -79,7 +73,7 @@ void apply(int32_t selected) {
         make_difficulty_text(failure);
         break;
     case 3:
-        ctx->fightTime = ctx->fightTime < OPTIONS_TIME_MAX ? ctx->fightTime + OPTIONS_TIME_STEP : OPTIONS_TIME_MIN;
+        ctx->fightTime = next_fight_time(ctx->fightTime);
         make_time_text(failure);
         break;
     case 4: {
