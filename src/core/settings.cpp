@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/context.hpp"
+#include "core/utility.hpp"
 #include "media/window.hpp"
 #include "net/net.hpp"
 
@@ -127,7 +128,7 @@ int accepted(Kind kind, std::string_view value) {
     switch (kind) {
     case KIND_SWITCH: return value == "on" || value == "off";
     case KIND_DIFFICULTY: return value == "easy" || value == "hard";
-    case KIND_FIGHT_TIME: return read_int(value, &number) && number >= 60 && number <= 120 && number % 15 == 0;
+    case KIND_FIGHT_TIME: return read_int(value, &number) && fight_time_valid(number);
     case KIND_COLOR: return value == "white" || value == "black";
     case KIND_SIZE: return read_int(value, &number) && number >= 1 && number <= WINDOW_SIZE_MAX;
     case KIND_NAME: return value.size() <= static_cast<size_t>(USERNAME_SIZE - 1);
@@ -496,7 +497,7 @@ void settings_apply() {
     Context *ctx = context_get();
     ctx->soundOn = static_cast<uint8_t>(switch_value("sound", ctx->soundOn));
     const char *difficulty = settings_get("difficulty");
-    if (difficulty) ctx->difficulty = std::strcmp(difficulty, "hard") == 0 ? 2 : 1;
+    if (difficulty) ctx->difficulty = std::strcmp(difficulty, "hard") == 0 ? DIFFICULTY_HARD : DIFFICULTY_EASY;
     ctx->fightTime = int_value("fight_time", ctx->fightTime);
     ctx->fighter1Color = color_value("fighter1_color", ctx->fighter1Color);
     ctx->fighter2Color = color_value("fighter2_color", ctx->fighter2Color);
@@ -525,7 +526,8 @@ void settings_frame() {
     int changed = 0;
     char number[16];
     if (now.soundOn != seen.soundOn) changed |= keep("sound", switch_text(now.soundOn), 0);
-    if (now.difficulty != seen.difficulty) changed |= keep("difficulty", now.difficulty == 2 ? "hard" : "easy", 0);
+    if (now.difficulty != seen.difficulty)
+        changed |= keep("difficulty", now.difficulty == DIFFICULTY_HARD ? "hard" : "easy", 0);
     if (now.fightTime != seen.fightTime) {
         std::snprintf(number, sizeof number, "%d", now.fightTime);
         changed |= keep("fight_time", number, 0);

@@ -91,11 +91,12 @@ int32_t close_in_direction(const Fighter *own, const Fighter *player, int inLine
 }
 
 void decide_tactic(CpuLogic *cpu, int32_t distance, int32_t now) {
-    cpu->tactic = 1 + draw(3);
+    // One of wander, back off and close in; within watching range one of back off, close in and hold.
+    cpu->tactic = CPU_TACTIC_WANDER + draw(3);
     if (distance >= 0 && distance <= CLOSE_UNITS && cpu->tactic != CPU_TACTIC_CLOSE_IN && draw(3) != 0) {
         cpu->tactic = CPU_TACTIC_CLOSE_IN;
     } else if (distance >= 0 && distance <= WATCH_UNITS && cpu->tactic != CPU_TACTIC_CLOSE_IN) {
-        cpu->tactic = 2 + draw(3);
+        cpu->tactic = CPU_TACTIC_BACK_OFF + draw(3);
     }
     cpu->nextTacticAt = now + 1000 + draw(2000);
     cpu->nextMoveAt = 0;
@@ -234,7 +235,7 @@ void cpu_logic_set_clock(uint32_t (*clock)()) { clock_source = clock; }
 
 void cpu_logic_check_state(CpuLogic *cpu, Fighter *own, Fighter *player, int32_t distance) {
     int32_t now = ticks_now();
-    if (cpu->difficulty == CPU_HARD) {
+    if (cpu->difficulty == DIFFICULTY_HARD) {
         hard_check_state(cpu, own, player, now);
         return;
     }
@@ -262,7 +263,7 @@ void cpu_logic_state_intructions(CpuLogic *cpu, Fighter *own) {
     }
     if (cpu->punchRequested && own->punchStage == 0) {
         // Hard throws a punch as soon as a player could: when the last one is over.
-        cpu->nextPunchAt = cpu->difficulty == CPU_HARD ? 0 : ticks_now() + 100 + draw(400);
+        cpu->nextPunchAt = cpu->difficulty == DIFFICULTY_HARD ? 0 : ticks_now() + 100 + draw(400);
         own->punchStage = 1;
         cpu->punchRequested = 0;
     }

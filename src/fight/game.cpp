@@ -62,9 +62,9 @@ int32_t wall_clock() { return static_cast<int32_t>(std::time(nullptr)); }
 
 bool is_lan(const Context *ctx) { return ctx->gameMode == MODE_LAN; }
 
-bool is_lan_guest(const Context *ctx) { return is_lan(ctx) && !context_net_info()->isHost; }
+bool is_lan_guest(const Context *ctx) { return is_lan(ctx) && !netInfo.isHost; }
 
-bool is_lan_host(const Context *ctx) { return is_lan(ctx) && context_net_info()->isHost; }
+bool is_lan_host(const Context *ctx) { return is_lan(ctx) && netInfo.isHost; }
 
 // The fighter this machine's arrow keys and Space drive.
 Fighter *local_fighter(Game *game, const Context *ctx) { return is_lan_guest(ctx) ? game->boxer2 : game->boxer1; }
@@ -191,6 +191,7 @@ enum TextSlot {
     TEXT_PAUSE_QUIT,
     TEXT_PAUSE_STATUS,
     TEXT_DISCONNECTING,
+    TEXT_KEYS,
     TEXT_SLOTS
 };
 
@@ -469,6 +470,7 @@ struct Scene {
     SDL_Renderer *renderer;  // not owned; null when the window holds no bout frame to build on
     SDL_Rect ring;
     int outputW, outputH;
+    int keysHint;  // the line of keys under the ring, shown for a few seconds: such frames are drawn whole
     SceneItem items[SCENE_ITEMS];
 };
 
@@ -523,7 +525,7 @@ void describe_scene(const Game *game, const Context *ctx, Scene *scene) {
 
 bool same_frame_of(const Scene &a, const Scene &b) {
     return a.renderer && a.renderer == b.renderer && a.outputW == b.outputW && a.outputH == b.outputH &&
-           SDL_RectEquals(&a.ring, &b.ring);
+           SDL_RectEquals(&a.ring, &b.ring) && !a.keysHint && !b.keysHint;
 }
 
 // The bout's scene without the pause menu: ground, outline, boxers, clock, scores.
@@ -584,6 +586,8 @@ int redraw_changes(const Game *game, const Context *ctx, const Scene &now) {
 
 }  // namespace
 
+int gameKeysHintShown = 0;
+
 void game_load(Game *game) {
     Context *ctx = context_get();
     game->remaining = ctx->fightTime;
@@ -592,8 +596,8 @@ void game_load(Game *game) {
     uint16_t color1 = ctx->fighter1Color;
     uint16_t color2 = ctx->fighter2Color;
     if (is_lan(ctx)) {
-        color1 = context_net_info()->fighter1Color;
-        color2 = context_net_info()->fighter2Color;
+        color1 = netInfo.fighter1Color;
+        color2 = netInfo.fighter2Color;
     }
     game->boxer1 = fighter_new(&commet_texture, FIGHTER1_UNIT_X, FIGHTER1_UNIT_Y, 0, color1);
     game->boxer2 = fighter_new(&commet_texture, FIGHTER2_UNIT_X, FIGHTER2_UNIT_Y, 1, color2);
@@ -613,6 +617,11 @@ void game_load(Game *game) {
     game->pauseState = 0;
     game->pauseItem = PAUSE_ITEM_SOUND;
     game->endScreenAt = 0;
+    game->keysHintUntil = 0;
+    if (!gameKeysHintShown) {
+        gameKeysHintShown = 1;
+        game->keysHintUntil = SDL_GetTicks() + GAME_KEYS_HINT_MS;
+    }
     for (int32_t &presses : game->pressesSeen) presses = 0;
     game->punchReport = 0;
 }
@@ -631,7 +640,7 @@ void game_handle_input(Game *game) {
             handle_key(game, ctx, event.key.keysym, event.type == SDL_KEYDOWN);
         }
     }
-    if (is_lan_guest(ctx) && net_validate_ip4(context_net_info()->peerIp)) lan_fight_send_keys(game);
+    if (is_lan_guest(ctx) && net_validate_ip4(netInfo.peerIp)) lan_fight_send_keys(game);
 }
 
 void game_update(Game *game) {
@@ -639,12 +648,12 @@ void game_update(Game *game) {
     uint32_t ticks = SDL_GetTicks();
     bool lan = is_lan(ctx);
 
-    if (lan && context_net_info()->heartbeat + NET_PEER_SILENCE_MS < ticks) {
+    if (lan && netInfo.heartbeat + NET_PEER_SILENCE_MS < ticks) {
         game_request_end(game);
         net_reset_peer_info();
     }
 
-    bool frozen = game->pauseState != 0 || (lan && context_net_info()->heartbeat + PEER_FREEZE_MS < ticks);
+    bool frozen = game->pauseState != 0 || (lan && netInfo.heartbeat + PEER_FREEZE_MS < ticks);
     if (frozen) {
         // Slide the end of the countdown along so no time passes while paused or frozen.
         game->endTime = wall_clock() + game->remaining;
@@ -664,7 +673,7 @@ void game_update(Game *game) {
         if (cpu) game->distance = game_opponents_distance_x(game->boxer1, game->boxer2);
     }
 
-    if (is_lan_host(ctx) && net_validate_ip4(context_net_info()->peerIp)) lan_fight_send_state(game);
+    if (is_lan_host(ctx) && net_validate_ip4(netInfo.peerIp)) lan_fight_send_state(game);
 }
 
 void game_check_for_end(Game *game) {
@@ -706,7 +715,7 @@ int32_t game_opponents_distance_x(const Fighter *first, const Fighter *second) {
 int32_t game_key_layout(const Game *game) { return game->pauseState != 0 ? INPUT_LAYOUT_PAUSE : INPUT_LAYOUT_FIGHT; }
 
 void game_request_end(const Game *game) {
-    const bool lost = is_lan(context_get()) && context_net_info()->heartbeat + NET_PEER_SILENCE_MS < SDL_GetTicks();
+    const bool lost = is_lan(context_get()) && netInfo.heartbeat + NET_PEER_SILENCE_MS < SDL_GetTicks();
     const FightResult result = {game->boxer1->score, game->boxer2->score, lost ? 1 : 0};
     state_request_end(&result);
 }
@@ -762,11 +771,13 @@ void draw_pause_menu(const Game *game, bool veil) {
     texture_render(&to_right_menu_arrow, static_cast<int>(W * 0.25), rowY, nullptr, &arrow);
     texture_render(&to_left_menu_arrow, static_cast<int>(W * 0.75 - arrowWidth), rowY, nullptr, &arrow);
 
+    game_render_keys_line(text_color_dark, static_cast<int>(H * 0.7));
+
     char status[32] = "";
     if (game->pauseState == PAUSED_HERE) {
         std::snprintf(status, sizeof status, "Press ESC to resume");
     } else if (game->pauseState == PAUSED_BY_OTHER) {
-        std::snprintf(status, sizeof status, "Paused by %.10s", context_net_info()->peerUsername);
+        std::snprintf(status, sizeof status, "Paused by %.10s", netInfo.peerUsername);
     }
     if (status[0] == '\0') return;
     const Texture *line = text_texture(TEXT_PAUSE_STATUS, status, gFont, text_color_red, nullptr);
@@ -784,19 +795,30 @@ void draw_disconnecting(bool veil) {
     if (notice) draw_centred_text(notice, 0.5);
 }
 
+// The keys of the first bout of a run, under the ring for its first seconds.
+void draw_keys_hint(const Context *ctx) {
+    const int ringBottom = ctx->ring.y + ctx->ring.h;
+    const int lineY = ringBottom + (ctx->windowHeight - ringBottom - TTF_FontHeight(gFontSmaller)) / 2;
+    game_render_keys_line(game_text_color, lineY);
+}
+
 }  // namespace
 
 void game_render(Game *game) {
     const Context *ctx = context_get();
     const bool paused = game->pauseState != 0;
-    const bool silent = is_lan(ctx) && context_net_info()->heartbeat + PEER_FREEZE_MS < SDL_GetTicks();
+    const bool silent = is_lan(ctx) && netInfo.heartbeat + PEER_FREEZE_MS < SDL_GetTicks();
+    // Under the ring, so it never hides a boxer; the pause menu shows the same line.
+    const bool keysHint = game->keysHintUntil != 0 && !paused && SDL_GetTicks() < game->keysHintUntil;
     VeiledColours colours{};
     // Two veils at once (a silent peer over the pause menu) are rare enough to draw plainly.
     const bool veil = paused != silent && veiled_colours(game, ctx, &colours);
     if (!paused && !silent && renderer_keeps_pixels()) {
         Scene now{};
         describe_scene(game, ctx, &now);
+        now.keysHint = keysHint;
         if (!redraw_changes(game, ctx, now)) draw_scene(game, ctx);
+        if (keysHint) draw_keys_hint(ctx);
         last_scene = now;
         SDL_RenderPresent(gRenderer);
         return;
@@ -809,6 +831,7 @@ void game_render(Game *game) {
     } else {
         draw_scene(game, ctx);
     }
+    if (keysHint) draw_keys_hint(ctx);
     if (paused) draw_pause_menu(game, !veil);
     if (silent) draw_disconnecting(!veil);
     SDL_RenderPresent(gRenderer);
@@ -831,3 +854,12 @@ void game_render_score(const Game *game) {
 void game_render_pause_menu(const Game *game) { draw_pause_menu(game, true); }
 
 void game_render_disconnecting() { draw_disconnecting(true); }
+
+void game_render_keys_line(SDL_Color color, int y) {
+    const Context *ctx = context_get();
+    char text[96];
+    // Two players share this keyboard only in "2 Player"; otherwise this machine drives one boxer.
+    keymap_hint_text(&keymap, ctx->gameMode == MODE_LOCAL ? 2 : 1, text, sizeof text);
+    const Texture *line = text_texture(TEXT_KEYS, text, gFontSmaller, color, nullptr);
+    if (line) texture_render(line, static_cast<int>((ctx->windowWidth - line->width) * 0.5), y, nullptr, nullptr);
+}

@@ -26,9 +26,6 @@ namespace {
 constexpr int OPTIONS_ROWS = 5;
 constexpr int32_t OPTIONS_ROW_CONTROLS = 5;
 constexpr int OPTIONS_TIME_TEXT_SIZE = 30;
-constexpr int32_t OPTIONS_TIME_STEP = 15;
-constexpr int32_t OPTIONS_TIME_MIN = 60;
-constexpr int32_t OPTIONS_TIME_MAX = 120;
 constexpr int32_t PREVIEW1_UNIT_X = 29;
 constexpr int32_t PREVIEW2_UNIT_X = 67;
 // The previews are drawn on a grid this many times finer than the window height.
@@ -50,7 +47,7 @@ void make_sound_text(const char *failure) {
 }
 
 void make_difficulty_text(const char *failure) {
-    const bool easy = context_get()->difficulty == 1;
+    const bool easy = context_get()->difficulty == DIFFICULTY_EASY;
     remake(&option3, easy ? "Difficulty: Easy" : "Difficulty: Hard", gFont, failure);
     remake(&difficulty_hint, easy ? easy_hint : hard_hint, gFontSmaller, failure);
 }
@@ -72,11 +69,11 @@ void apply(int32_t selected) {
         make_sound_text(failure);
         break;
     case 2:
-        ctx->difficulty = ctx->difficulty == 1 ? 2 : 1;
+        ctx->difficulty = ctx->difficulty == DIFFICULTY_EASY ? DIFFICULTY_HARD : DIFFICULTY_EASY;
         make_difficulty_text(failure);
         break;
     case 3:
-        ctx->fightTime = ctx->fightTime < OPTIONS_TIME_MAX ? ctx->fightTime + OPTIONS_TIME_STEP : OPTIONS_TIME_MIN;
+        ctx->fightTime = next_fight_time(ctx->fightTime);
         make_time_text(failure);
         break;
     case 4: {

@@ -258,7 +258,9 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     context_get()->gameMode = MODE_LOCAL;
     enter(STATE_GAME);
     Game *bout = static_cast<Game *>(record());
-    expect_matches(plain_bout, "start of the bout");
+    expect_matches(plain_bout, "start of the bout, with the keys under the ring");
+    bout->keysHintUntil = 0;
+    expect_matches(plain_bout, "the keys gone");
     bout->boxer1->punchStage = 3;
     bout->boxer2->knockFrames = 4;
     bout->boxer2->score = 12;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/context.hpp"
 #include "core/main.hpp"
@@ -466,6 +467,14 @@ TEST_F(Interpretation, AcceptsOnlyWhereTheScreenRoleSenderRoomAndOrderAllow) {
         {'f', FIGHT, HOST, PEER, LONGER, NEWER, false},
         {'f', FIGHT, HOST, PEER, SHORTER, NEWER, false},
         {'f', LOBBY, HOST, PEER, SAME, NEWER, false},
+        // Every letter only in the role that receives it: a host takes no start,
+        // no state and no kick; a guest takes no acknowledgement and no keys.
+        {'c', LOBBY, HOST, PEER, SAME, NEWER, false},
+        {'c', LOBBY, HOST_STARTING, PEER, SAME, NEWER, false},
+        {'d', LOBBY, GUEST, PEER, SAME, NEWER, false},
+        {'e', FIGHT, HOST, PEER, SAME, NEWER, false},
+        {'f', FIGHT, GUEST, PEER, SAME, NEWER, false},
+        {'a', LOBBY, HOST_ALONE, PEER, SAME, NEWER, false},
         // 'g' reaches guests only.
         {'g', LOBBY, GUEST, PEER, SAME, NEWER, true},
         {'g', LOBBY, HOST, PEER, SAME, NEWER, false},
@@ -917,6 +926,16 @@ std::string key_press(long long number) {
         {text_field(ROOM), number_field(number), number_field(0), number_field(0), number_field(0), number_field(0)});
 }
 
+std::string key_press_text(long long number, long long punch) {
+    return message(MSG_KEY_PRESS,
+                   {text_field(ROOM),
+                    number_field(number),
+                    number_field(0),
+                    number_field(0),
+                    number_field(punch),
+                    number_field(0)});
+}
+
 std::string announcement() {
     return message(MSG_GAME_CREATE,
                    {text_field(OTHER_ROOM),
@@ -1065,4 +1084,218 @@ TEST_F(ReadWindow, StrangersTakeNoPlaceInTheWindow) {
     EXPECT_EQ(netInfo.receivedMsgNumber, 7u);
     EXPECT_EQ(machine.nextState, STATE_NONE);
     EXPECT_STREQ(netInfo.peerIp, PEER_IP);
+}
+
+// ---------------------------------------------------------------- the mends
+
+TEST_F(Messages, AStrangerThatTookTheSeatCannotStartTheHostsFight) {
+    show_lobby(LAN_SCREEN_HOST);
+    be_host(false);
+    // Anyone may take a free seat with a well-formed join...
+    deliver(message(MSG_JOINED_GAME, {text_field(ROOM), text_field("intruder")}), FOREIGN_IP);
+    ASSERT_EQ(netInfo.guestJoined, 1);
+    ASSERT_STREQ(netInfo.peerIp, FOREIGN_IP);
+    // ...but a start is the host's to send: the host stays in its room.
+    deliver(message(MSG_STARTING_GAME, {text_field(ROOM), number_field(2), number_field(1)}), FOREIGN_IP);
+    EXPECT_EQ(machine.nextState, STATE_NONE);
+    EXPECT_EQ(netInfo.fighter1Color, 1);
+    EXPECT_EQ(drain(), 0) << "nothing is acknowledged";
+    // Nor does a guest take the host's acknowledgement or keys for a start.
+    show_lobby(LAN_SCREEN_GUEST);
+    be_guest();
+    lobby.starting = 1;
+    deliver(message(MSG_STARTING_GAME_ACK, {text_field(ROOM), text_field("host")}));
+    deliver(key_press_text(9, 1));
+    EXPECT_EQ(machine.nextState, STATE_NONE);
+}
+
+TEST_F(Messages, AJoinThatCannotBeReadTakesNoSeat) {
+    show_lobby(LAN_SCREEN_HOST);
+    std::string zeroWhereTheNameStarts = message(MSG_JOINED_GAME, {text_field(ROOM), text_field("champ")});
+    zeroWhereTheNameStarts[12] = '\0';
+    const std::string broken[] = {
+        message(MSG_JOINED_GAME, {text_field(ROOM)}),
+        zeroWhereTheNameStarts,
+        message(MSG_JOINED_GAME, {text_field(ROOM), "9 champ"}),
+        message(MSG_JOINED_GAME, {text_field(ROOM), "-5 champ"}),
+        std::string("b8 AB12cdEF"),
+    };
+    for (const std::string &text : broken) {
+        SCOPED_TRACE(text.c_str());
+        be_host(false);
+        netInfo.heartbeat = STALE_TICKS;
+        deliver(text, FOREIGN_IP);
+        EXPECT_EQ(netInfo.guestJoined, 0);
+        EXPECT_STREQ(netInfo.peerIp, "");
+        EXPECT_STREQ(netInfo.peerUsername, "");
+        EXPECT_EQ(netInfo.heartbeat, STALE_TICKS);
+    }
+    deliver(message(MSG_JOINED_GAME, {text_field(ROOM), text_field("")}), FOREIGN_IP);
+    EXPECT_EQ(netInfo.guestJoined, 1) << "an empty name is a name that can be read";
+}
+
+TEST_F(Messages, AMessageWithAFieldMissingIsDroppedWhole) {
+    show_fight();
+    be_guest();
+    boxer1.score = 3;
+    std::string state = game_state(10, {20, 30, 1, 2, 1, 4, 5, 2, 17, 60, 8, 0, 3, 0, 9, 0, 3, 44, 75});
+    deliver(state);  // the pause state is missing
+    EXPECT_EQ(netInfo.receivedMsgNumber, 0u);
+    EXPECT_EQ(boxer1.score, 3);
+    EXPECT_EQ(netInfo.heartbeat, 0u);
+}
+
+TEST_F(Messages, TheHostGivingUpTheStartSendsTheGuestBackToItsRooms) {
+    show_lobby(LAN_SCREEN_GUEST);
+    be_guest();
+    deliver(message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("hostname")}));
+    EXPECT_EQ(lobby.screen, LAN_SCREEN_ROOMS);
+    EXPECT_STREQ(netInfo.roomId, "");
+    EXPECT_STREQ(netInfo.peerIp, "");
+}
+
+TEST_F(Messages, AGuestLeavingDuringTheStartEndsIt) {
+    show_lobby(LAN_SCREEN_HOST);
+    be_host();
+    lobby.starting = 1;
+    deliver(message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("guest")}));
+    EXPECT_EQ(lobby.starting, 0);
+    EXPECT_EQ(netInfo.guestJoined, 0);
+    EXPECT_EQ(machine.nextState, STATE_NONE);
+}
+
+TEST_F(Messages, TheGuestAsksForItsPunchUntilTheHostShowsIt) {
+    show_fight();
+    be_guest();
+    Message keys;
+    // The press is told for ten frames at most...
+    game.punchReport = LAN_PUNCH_REPORT_FRAMES;
+    for (int frame = 0; frame < LAN_PUNCH_REPORT_FRAMES; ++frame) {
+        lan_fight_keys_message(&game, &keys);
+        EXPECT_EQ(keys.punchStage, 1) << "frame " << frame;
+        ASSERT_EQ(messages_key_press(&keys), 1);
+        if (game.punchReport > 0) --game.punchReport;
+    }
+    lan_fight_keys_message(&game, &keys);
+    EXPECT_EQ(keys.punchStage, 0);
+    // ...and no longer once the host's state shows the guest's boxer punching.
+    game.punchReport = LAN_PUNCH_REPORT_FRAMES;
+    deliver(game_state(10, {20, 30, 0, 0, 0, 0, 0, 3, 0, 60, 8, 1, 0, 0, 0, 0, 3, 0, 75, 0}));
+    EXPECT_EQ(game.punchReport, LAN_PUNCH_REPORT_FRAMES) << "not punching yet";
+    deliver(game_state(11, {20, 30, 0, 0, 0, 0, 0, 3, 0, 60, 8, 1, 1, 0, 0, 0, 3, 0, 75, 0}));
+    EXPECT_EQ(game.punchReport, 0);
+    lan_fight_keys_message(&game, &keys);
+    EXPECT_EQ(keys.punchStage, 1) << "its own view of the stage, as before";
+}
+
+TEST_F(ReadWindow, APunchInEitherOfTwoKeyMessagesOfAFrameIsTaken) {
+    be_host();
+    // The guest reports the press in every key message, so the one the window keeps carries it too.
+    queue_datagrams({key_press_text(5, 1), key_press_text(6, 1)});
+    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 6u);
+    EXPECT_EQ(boxer2.punchStage, 1);
+}
+
+TEST_F(Messages, NothingMovesAfterTheBell) {
+    show_fight();
+    be_host();
+    game.running = 0;
+    netInfo.heartbeat = STALE_TICKS;
+    deliver(message(
+        MSG_KEY_PRESS,
+        {text_field(ROOM), number_field(9), number_field(8), number_field(-10), number_field(1), number_field(1)}));
+    EXPECT_EQ(boxer2.velX, 0);
+    EXPECT_EQ(boxer2.velY, 0);
+    EXPECT_EQ(boxer2.punchStage, 0);
+    EXPECT_EQ(game.pauseState, 0);
+    // The guest is still there: its messages keep the bout from freezing until the end screen.
+    EXPECT_GT(netInfo.heartbeat, STALE_TICKS);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 9u);
+}
+
+// ---------------------------------------------------------------- decoding alone
+
+TEST(MessageDecoding, EveryLetterDecodesItsFieldsAndNoneWithOneMissing) {
+    struct Case {
+        char letter;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Case> cases = {
+        {MSG_GAME_CREATE,
+         {text_field(ROOM),
+          text_field("host"),
+          text_field("big joe"),
+          number_field(90),
+          number_field(65538),
+          number_field(1)}},
+        {MSG_JOINED_GAME, {text_field(ROOM), text_field("champ")}},
+        {MSG_STARTING_GAME, {text_field(ROOM), number_field(2), number_field(1)}},
+        {MSG_STARTING_GAME_ACK, {text_field(ROOM), text_field("champ")}},
+        {MSG_GAME_STATE, {text_field(ROOM), number_field(77), number_field(2000), number_field(-3), number_field(5),
+                          number_field(2),  number_field(1),  number_field(4),    number_field(7),  number_field(3),
+                          number_field(17), number_field(60), number_field(8),    number_field(0),  number_field(9),
+                          number_field(0),  number_field(1),  number_field(0),    number_field(0),  number_field(1000),
+                          number_field(-5), number_field(1)}},
+        {MSG_KEY_PRESS,
+         {text_field(ROOM), number_field(78), number_field(-8), number_field(10), number_field(1), number_field(2)}},
+        {MSG_KICK_GAME, {text_field(ROOM), text_field("host")}},
+        {MSG_CANCEL_GAME, {text_field(ROOM), text_field("host")}},
+        {MSG_LEAVE_GAME, {text_field(ROOM), text_field("")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter));
+        std::string text(1, c.letter);
+        for (size_t i = 0; i < c.fields.size(); ++i) text += (i ? " " : "") + c.fields[i];
+        Message m;
+        ASSERT_EQ(messages_decode(text.c_str(), static_cast<int>(text.size()), &m), 1);
+        EXPECT_EQ(m.letter, c.letter);
+        EXPECT_STREQ(m.roomId, ROOM);
+        EXPECT_EQ(m.roomIdLength, 8);
+        switch (c.letter) {
+        case MSG_GAME_CREATE:
+            EXPECT_STREQ(m.name, "host");
+            EXPECT_STREQ(m.guestName, "big joe");
+            EXPECT_EQ(m.fightTime, 90);
+            EXPECT_EQ(m.fighter1Color, 2) << "the low 16 bits";
+            EXPECT_EQ(m.fighter2Color, 1);
+            break;
+        case MSG_STARTING_GAME:
+            EXPECT_EQ(m.fighter1Color, 2);
+            EXPECT_EQ(m.fighter2Color, 1);
+            break;
+        case MSG_GAME_STATE:
+            EXPECT_EQ(m.number, 77u);
+            EXPECT_EQ(m.fighters[0].unitX, 1000) << "held within the ring's reach";
+            EXPECT_EQ(m.fighters[0].unitY, -3);
+            EXPECT_EQ(m.fighters[0].side, 1);
+            EXPECT_EQ(m.fighters[0].punchStage, 2);
+            EXPECT_EQ(m.fighters[0].score, 17);
+            EXPECT_EQ(m.fighters[1].unitX, 60);
+            EXPECT_EQ(m.fighters[1].punchStage, 9) << "a stage is the fight's to hold";
+            EXPECT_EQ(m.fighters[1].score, 999);
+            EXPECT_EQ(m.remaining, 0);
+            EXPECT_EQ(m.pauseState, 1);
+            break;
+        case MSG_KEY_PRESS:
+            EXPECT_EQ(m.number, 78u);
+            EXPECT_EQ(m.velX, -1) << "only the direction";
+            EXPECT_EQ(m.velY, 1);
+            EXPECT_EQ(m.punchStage, 1);
+            EXPECT_EQ(m.pauseState, 2);
+            break;
+        case MSG_LEAVE_GAME: EXPECT_STREQ(m.name, ""); break;
+        default:
+            EXPECT_STREQ(m.name, c.letter == MSG_JOINED_GAME || c.letter == MSG_STARTING_GAME_ACK ? "champ" : "host");
+        }
+        // The same message without its last field is no message at all.
+        std::string cut(1, c.letter);
+        for (size_t i = 0; i + 1 < c.fields.size(); ++i) cut += (i ? " " : "") + c.fields[i];
+        EXPECT_EQ(messages_decode(cut.c_str(), static_cast<int>(cut.size()), &m), 0);
+        EXPECT_EQ(m.letter, 0) << "and leaves an empty record";
+    }
+    Message m;
+    EXPECT_EQ(messages_decode("j8 AB12cdEF 5 champ", 19, &m), 0);
+    EXPECT_EQ(messages_decode("", 0, &m), 0);
+    EXPECT_EQ(messages_decode(nullptr, 0, &m), 0);
 }
