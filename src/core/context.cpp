@@ -48,10 +48,9 @@ int context_init() {
     // point, since the teardown looks at it.
     state_init(context.stateMachine);
     timer_init(context.capTimer);
-    if (!net_init(NET_MODE_MULTICAST)) {
-        std::puts("Could not initiate networking stack.");
-        return 0;
-    }
+    // Without a network the game still plays on one machine; the lobby tries
+    // the socket again when it is entered.
+    if (!net_init(NET_MODE_MULTICAST)) std::puts("Could not initiate networking stack.");
     context.netInfo = &netInfo;
 
     context.frameCount = 0;

@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "core/context.hpp"
 #include "core/input.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
+#include "net/net.hpp"
 
 int32_t screen_width = 800;
 int32_t screen_height = 640;
@@ -24,6 +26,8 @@ namespace {
 
 constexpr int DEFAULT_WIDTH = 800;
 constexpr int DEFAULT_HEIGHT = 640;
+constexpr char PEER_OPTION[] = "--peer";
+constexpr size_t PEER_OPTION_LENGTH = sizeof PEER_OPTION - 1;
 
 int open_audio() { return Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048); }
 
@@ -39,13 +43,29 @@ int open_silent_audio() {
 }  // namespace
 
 void main_parse_args(int argc, char *argv[]) {
-    if (argc > 1) {
-        screen_width = std::atoi(argv[1]);
-        if (screen_width == 0) screen_width = DEFAULT_WIDTH;
-    }
-    if (argc > 2) {
-        screen_height = std::atoi(argv[2]);
-        if (screen_height == 0) screen_height = DEFAULT_HEIGHT;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, PEER_OPTION) == 0) {
+            if (i + 1 < argc) {
+                net_add_peer(argv[++i]);
+            } else {
+                std::puts("--peer needs a host name or an IPv4 address");
+            }
+            continue;
+        }
+        if (std::strncmp(arg, PEER_OPTION, PEER_OPTION_LENGTH) == 0 && arg[PEER_OPTION_LENGTH] == '=') {
+            net_add_peer(arg + PEER_OPTION_LENGTH + 1);
+            continue;
+        }
+        if (positional == 0) {
+            screen_width = std::atoi(arg);
+            if (screen_width == 0) screen_width = DEFAULT_WIDTH;
+        } else if (positional == 1) {
+            screen_height = std::atoi(arg);
+            if (screen_height == 0) screen_height = DEFAULT_HEIGHT;
+        }
+        ++positional;
     }
 }
 
@@ -116,6 +136,8 @@ int main_run(int argc, char *argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     main_parse_args(argc, argv);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // A game that could not start must not look like one that ran and ended.
+    int status = 1;
     if (!init()) {
         std::puts("Failed to initialize!");
     } else {
@@ -129,10 +151,11 @@ int main_run(int argc, char *argv[]) {
             input_init();
             context_loop();
             input_quit();
+            status = 0;
         }
         context_teardown();
     }
     close_sdl_window();
     std::puts("Closing...");
-    return 0;
+    return status;
 }

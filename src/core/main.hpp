@@ -10,7 +10,9 @@ extern int32_t screen_tick_per_frame;
 extern SDL_Window *gWindow;
 extern SDL_Renderer *gRenderer;
 
-// Reads the window size from the command line (missing or 0 gives 800 x 640).
+// Reads the command line: the window size from the first two arguments that are
+// not options (missing or 0 gives 800 x 640), and each "--peer HOST" (or
+// "--peer=HOST") into the network's peers.
 void main_parse_args(int argc, char *argv[]);
 
 // Starts SDL and its companions, the window and the renderer; true when all started.
@@ -19,5 +21,6 @@ bool init();
 // Releases media, renderer, window and libraries; safe after any start-up failure.
 void close_sdl_window();
 
-// The whole program: start-up, main loop, teardown. Returns the exit status.
+// The whole program: start-up, main loop, teardown. Returns the exit status:
+// 0 after the main loop ran, 1 when start-up failed.
 int main_run(int argc, char *argv[]);
