@@ -6,6 +6,7 @@ from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 
 from assets_glyphs import FIXED_WIDTH, GLYPHS, NOTDEF, SPACE_ADVANCE
+from assets_latin import latin_cells
 
 # One font pixel in font units. Ten rows (8 above the baseline, 2 below) make exactly
 # one em, so a point size equals the line height in pixels and the cap height is the
@@ -130,6 +131,13 @@ def build_glyph(text, fixed_width):
     return glyph, advance, ink_left * PIXEL
 
 
+def build_glyph_from_cells(cells):
+    """Returns (glyph, advance, left side bearing) for a proportional glyph given by its cells."""
+    x_min = min(c for c, _ in cells)
+    x_max = max(c for c, _ in cells)
+    return glyph_from_cells(cells, x_min), (x_max - x_min + 2) * PIXEL, 0
+
+
 def build_font(path):
     order = [".notdef"]
     cmap = {}
@@ -155,6 +163,13 @@ def build_font(path):
 
     # No-break space shares the space glyph so formatted numbers never show .notdef.
     cmap[0xA0] = glyph_name(32)
+
+    for code, cells in sorted(latin_cells().items()):
+        name = glyph_name(code)
+        order.append(name)
+        cmap[code] = name
+        glyph, adv, lsb = build_glyph_from_cells(cells)
+        glyphs[name], metrics[name] = glyph, (adv, lsb)
 
     ascent = ASCENT_ROWS * PIXEL
     descent = DESCENT_ROWS * PIXEL
@@ -191,7 +206,8 @@ def build_font(path):
         sCapHeight=CAP_ROWS * PIXEL,
         yStrikeoutSize=PIXEL,
         yStrikeoutPosition=3 * PIXEL,
-        ulCodePageRange1=1,  # Latin 1
+        ulUnicodeRange1=0b111,  # Basic Latin, Latin-1 Supplement, Latin Extended-A
+        ulCodePageRange1=0b11,  # Latin 1, Latin 2
         usMaxContext=1,
     )
     fb.setupPost(underlinePosition=-PIXEL, underlineThickness=PIXEL)

@@ -122,19 +122,7 @@ void context_loop() {
     StateMachine *machine = context.stateMachine;
     state_change(machine);
     while (machine->currentState != STATE_QUIT) {
-        timer_start(context.capTimer);
-        machine->handleInput(machine->stateObject);
-        if (machine->currentState == STATE_GAME && context.gameMode == MODE_LAN && netInfo.isHost) {
-            context_read_window(MSG_KEY_PRESS, 0);
-        }
-        machine->update(machine->stateObject);
-        state_change(machine);
-        if (machine->currentState == STATE_GAME && context.gameMode == MODE_LAN && !netInfo.isHost) {
-            context_read_window(MSG_GAME_STATE, 1);
-        }
-        machine->render(machine->stateObject);
-        input_frame();
-        ++context.frameCount;
+        main_frame();
         uint32_t delay = context_frame_delay(timer_get_ticks(context.capTimer));
         if (delay > 0) SDL_Delay(delay);
     }

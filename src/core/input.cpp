@@ -8,7 +8,6 @@
 #include "core/context.hpp"
 #include "core/main.hpp"
 #include "core/state_machine.hpp"
-#include "fight/game.hpp"
 
 namespace {
 
@@ -78,17 +77,17 @@ int32_t current_screen() {
     return machine ? machine->currentState : STATE_NONE;
 }
 
-// The bout's record while a bout is shown, else null.
-const Game *current_bout() {
+// The layout the screen shown asks for.
+int32_t screen_layout() {
     const StateMachine *machine = context_state_machine();
-    if (!machine || machine->currentState != STATE_GAME) return nullptr;
-    return static_cast<const Game *>(machine->stateObject);
+    if (!machine || !machine->keyLayout || !machine->stateObject) return INPUT_LAYOUT_MENU;
+    return machine->keyLayout(machine->stateObject);
 }
 
 int layout_for(int slot) {
-    const Game *bout = current_bout();
-    if (!bout) return LAYOUT_MENU;
-    if (bout->pauseState != 0) return LAYOUT_PAUSE;
+    const int32_t screen = screen_layout();
+    if (screen == INPUT_LAYOUT_PAUSE) return LAYOUT_PAUSE;
+    if (screen != INPUT_LAYOUT_FIGHT) return LAYOUT_MENU;
     if (context_get()->gameMode != MODE_LOCAL) return LAYOUT_FIGHTER1;
     if (slot == 0) return LAYOUT_FIGHTER1;
     return slot == 1 ? LAYOUT_FIGHTER2 : LAYOUT_NONE;

@@ -12,6 +12,13 @@ inline constexpr int INPUT_DEAD_ZONE = 8000;
 // Where optional pad mappings are read from when the pad subsystem starts.
 inline constexpr const char *INPUT_MAPPINGS_FILE = "assets/gamecontrollerdb.txt";
 
+// What a pad's controls mean on the screen shown (the screen's keyLayout):
+// menus take taps; a bout in play holds walking keys; its pause menu is a menu
+// on which Start resumes.
+inline constexpr int32_t INPUT_LAYOUT_MENU = 0;
+inline constexpr int32_t INPUT_LAYOUT_FIGHT = 1;
+inline constexpr int32_t INPUT_LAYOUT_PAUSE = 2;
+
 // Installs the event filter that turns pad events into the key events the
 // screens already handle and takes F11 and Alt+Return for the fullscreen
 // toggle. Starts nothing slow: the pad subsystem waits for input_frame.

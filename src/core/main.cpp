@@ -14,6 +14,7 @@
 #include "core/input.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
+#include "net/messages.hpp"
 #include "net/net.hpp"
 
 int32_t screen_width = 800;
@@ -38,6 +39,10 @@ int open_silent_audio() {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return -1;
     return open_audio();
+}
+
+bool lan_bout_shown(const StateMachine *machine) {
+    return machine->currentState == STATE_GAME && context.gameMode == MODE_LAN;
 }
 
 }  // namespace
@@ -129,6 +134,22 @@ void close_sdl_window() {
     IMG_Quit();
     Mix_Quit();
     SDL_Quit();
+}
+
+void main_frame() {
+    StateMachine *machine = context.stateMachine;
+    timer_start(context.capTimer);
+    machine->handleInput(machine->stateObject);
+    // A LAN bout reads the socket only at these two points of the frame: the
+    // host takes the guest's keys before the rules run, the guest takes the
+    // host's state after them, within what is left of the frame's budget.
+    if (lan_bout_shown(machine) && netInfo.isHost) context_read_window(MSG_KEY_PRESS, 0);
+    machine->update(machine->stateObject);
+    state_change(machine);
+    if (lan_bout_shown(machine) && !netInfo.isHost) context_read_window(MSG_GAME_STATE, 1);
+    machine->render(machine->stateObject);
+    input_frame();
+    ++context.frameCount;
 }
 
 int main_run(int argc, char *argv[]) {

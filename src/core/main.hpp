@@ -21,6 +21,11 @@ bool init();
 // Releases media, renderer, window and libraries; safe after any start-up failure.
 void close_sdl_window();
 
+// One frame of the main loop, without the sleep that ends it: input, the
+// host's read window, update, the change of screen, the guest's read window,
+// render, the input's end-of-frame bookkeeping.
+void main_frame();
+
 // The whole program: start-up, main loop, teardown. Returns the exit status:
 // 0 after the main loop ran, 1 when start-up failed.
 int main_run(int argc, char *argv[]);

@@ -21,12 +21,23 @@ struct ScreenEntry {
     StateFunction render;
     StateFunction unload;
     StateFunction load;
+    StateLayout keyLayout;
 };
 
 // Each screen's functions take their own record type; the table stores them behind one signature.
 template <typename Record, void (*Function)(Record *)>
 void with_record(void *record) {
     Function(static_cast<Record *>(record));
+}
+
+template <typename Record, int32_t (*Function)(const Record *)>
+int32_t with_const_record(const void *record) {
+    return Function(static_cast<const Record *>(record));
+}
+
+// The end screen is loaded with the result the fight handed over with its request.
+void load_end_screen(void *record) {
+    end_load(static_cast<EndMenuState *>(record), &context_state_machine()->fightResult);
 }
 
 const ScreenEntry screens[] = {
@@ -37,35 +48,40 @@ const ScreenEntry screens[] = {
      with_record<MainMenuState, main_menu_update>,
      with_record<MainMenuState, main_menu_render>,
      with_record<MainMenuState, main_menu_unload>,
-     with_record<MainMenuState, main_menu_load>},
+     with_record<MainMenuState, main_menu_load>,
+     nullptr},
     {sizeof(Game),
      "Could not allocat memory for game state!",
      with_record<Game, game_handle_input>,
      with_record<Game, game_update>,
      with_record<Game, game_render>,
      with_record<Game, game_unload>,
-     with_record<Game, game_load>},
+     with_record<Game, game_load>,
+     with_const_record<Game, game_key_layout>},
     {sizeof(LanMenuState),
      "Could not allocat memory for lan menu state!",
      with_record<LanMenuState, lan_handle_input>,
      with_record<LanMenuState, lan_update>,
      with_record<LanMenuState, lan_render>,
      with_record<LanMenuState, lan_unload>,
-     with_record<LanMenuState, lan_load>},
+     with_record<LanMenuState, lan_load>,
+     nullptr},
     {sizeof(EndMenuState),
      "Could not allocat memory for end menu state!",
      with_record<EndMenuState, end_handle_input>,
      with_record<EndMenuState, end_update>,
      with_record<EndMenuState, end_render>,
      with_record<EndMenuState, end_unload>,
-     with_record<EndMenuState, end_load>},
+     load_end_screen,
+     nullptr},
     {sizeof(OptionsMenuState),
      "Could not allocat memory for options menu state!",
      with_record<OptionsMenuState, options_handle_input>,
      with_record<OptionsMenuState, options_update>,
      with_record<OptionsMenuState, options_render>,
      with_record<OptionsMenuState, options_unload>,
-     with_record<OptionsMenuState, options_load>},
+     with_record<OptionsMenuState, options_load>,
+     nullptr},
 };
 
 }  // namespace
@@ -78,6 +94,12 @@ void state_init(StateMachine *machine) {
 }
 
 void state_request(int32_t state) { context_state_machine()->nextState = state; }
+
+void state_request_end(const FightResult *result) {
+    StateMachine *machine = context_state_machine();
+    machine->fightResult = *result;
+    machine->nextState = STATE_END_MENU;
+}
 
 void state_object_unload(StateMachine *machine) {
     if (machine->previousState == STATE_NONE) return;
@@ -104,19 +126,12 @@ void state_change(StateMachine *machine) {
         std::puts(entry.allocFailure);
         std::exit(1);
     }
-    // The end screen shows the scores of the bout being left; take them before
-    // the fight is unloaded, since that frees its fighters.
-    if (next == STATE_END_MENU && machine->previousState == STATE_GAME && machine->stateObject) {
-        const Game *game = static_cast<const Game *>(machine->stateObject);
-        EndMenuState *end = static_cast<EndMenuState *>(record);
-        if (game->boxer1) end->score1 = game->boxer1->score;
-        if (game->boxer2) end->score2 = game->boxer2->score;
-    }
     state_object_unload(machine);
     machine->handleInput = entry.handleInput;
     machine->update = entry.update;
     machine->render = entry.render;
     machine->unload = entry.unload;
+    machine->keyLayout = entry.keyLayout;
     machine->stateObject = record;
     entry.load(record);
 }

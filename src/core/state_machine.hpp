@@ -16,6 +16,17 @@ enum StateId : int32_t {
 // Every screen function receives the screen's own record.
 using StateFunction = void (*)(void *record);
 
+// Which meaning a gamepad's controls have on the screen shown, one of the
+// INPUT_LAYOUT_* of core/input.hpp; a screen without one is a menu.
+using StateLayout = int32_t (*)(const void *record);
+
+// What the fight hands to the end screen with its request for it.
+struct FightResult {
+    int32_t score1;    // fighter 1's score when the bout ended
+    int32_t score2;    // fighter 2's
+    int32_t peerLost;  // 1 when a LAN bout ended because the other player left or fell silent
+};
+
 struct StateMachine {
     int32_t currentState;
     int32_t nextState;  // STATE_NONE: no change requested
@@ -24,7 +35,9 @@ struct StateMachine {
     StateFunction handleInput;
     StateFunction update;
     StateFunction render;
-    StateFunction unload;  // releases what the record refers to, not the record
+    StateFunction unload;     // releases what the record refers to, not the record
+    StateLayout keyLayout;    // null for a menu
+    FightResult fightResult;  // the last bout's, for the end screen's load
 };
 
 // Current STATE_NONE, a pending request for the main menu, no screen record.
@@ -39,6 +52,9 @@ void state_change(StateMachine *machine);
 // Asks for another screen; the request takes effect at the next state_change,
 // and a later request before then replaces it.
 void state_request(int32_t state);
+
+// Asks for the end screen, handing it the result of the bout being left.
+void state_request_end(const FightResult *result);
 
 // Unloads the screen being left and frees its record (nothing before the first screen).
 void state_object_unload(StateMachine *machine);

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "core/context.hpp"
+#include "core/input.hpp"
 #include "core/main.hpp"
 #include "core/state_machine.hpp"
 #include "core/utility.hpp"
@@ -48,7 +49,7 @@ struct WalkKey {
     int32_t sign;
 };
 
-constexpr WalkKey walk_keys[] = {
+constexpr WalkKey walk_keys[GAME_WALK_KEYS] = {
     {SDLK_UP, false, true, -1},
     {SDLK_DOWN, false, true, 1},
     {SDLK_LEFT, false, false, -1},
@@ -80,19 +81,21 @@ void walk_key(Game *game, const Context *ctx, int index, bool down) {
     Fighter *fighter = walk.secondPlayer ? game->boxer2 : local_fighter(game, ctx);
     int32_t step = walk.sign * (walk.vertical ? fighter->speedY : fighter->speedX);
     int32_t *velocity = walk.vertical ? &fighter->velY : &fighter->velX;
-    uint32_t bit = 1u << index;
+    int32_t &presses = game->pressesSeen[index];
     if (down) {
         *velocity += step;
-        game->pressesSeen |= bit;
+        ++presses;
         return;
     }
     // Deliberately stricter than a plain "key-up takes the step back": a key
     // held while the bout began (or restarted) never added its step, so its
     // release must not take one back, or the fighter would walk on by itself
-    // in the opposite direction until the next restart.
-    if (!(game->pressesSeen & bit)) return;
+    // in the opposite direction until the next restart. Counted per press, a
+    // direction held on the keyboard and a pad at once is released as often
+    // as it was pressed, and no more.
+    if (presses == 0) return;
     *velocity -= step;
-    game->pressesSeen &= ~bit;
+    --presses;
 }
 
 void toggle_pause(Game *game) {
@@ -129,7 +132,7 @@ void pause_menu_action(Game *game, Context *ctx) {
 }
 
 void handle_key(Game *game, Context *ctx, SDL_Keycode key, bool down) {
-    for (int i = 0; i < static_cast<int>(sizeof walk_keys / sizeof walk_keys[0]); ++i) {
+    for (int i = 0; i < GAME_WALK_KEYS; ++i) {
         if (walk_keys[i].key == key) walk_key(game, ctx, i, down);
     }
     if (!down) return;
@@ -366,7 +369,7 @@ void game_load(Game *game) {
     game->pauseState = 0;
     game->pauseItem = PAUSE_ITEM_SOUND;
     game->endScreenAt = 0;
-    game->pressesSeen = 0;
+    for (int32_t &presses : game->pressesSeen) presses = 0;
 }
 
 void game_handle_input(Game *game) {
@@ -392,7 +395,7 @@ void game_update(Game *game) {
     bool lan = is_lan(ctx);
 
     if (lan && context_net_info()->heartbeat + PEER_GONE_MS < ticks) {
-        state_request(STATE_END_MENU);
+        game_request_end(game);
         net_reset_peer_info();
     }
 
@@ -403,7 +406,7 @@ void game_update(Game *game) {
     } else {
         game_check_for_end(game);
         if (!game->running && wall_clock() > game->endScreenAt) {
-            state_request(STATE_END_MENU);
+            game_request_end(game);
             return;
         }
         bool cpu = ctx->gameMode == MODE_CPU && game->running;
@@ -453,6 +456,14 @@ void game_set_sides(Fighter *first, Fighter *second) {
 int32_t game_opponents_distance_x(const Fighter *first, const Fighter *second) {
     int32_t units = (fighter_get_collision_x(first) - fighter_get_collision_x(second)) / context_get()->unitWidth;
     return std::abs(units) - FIGHTER_BODY_UNITS;
+}
+
+int32_t game_key_layout(const Game *game) { return game->pauseState != 0 ? INPUT_LAYOUT_PAUSE : INPUT_LAYOUT_FIGHT; }
+
+void game_request_end(const Game *game) {
+    const bool lost = is_lan(context_get()) && context_net_info()->heartbeat + PEER_GONE_MS < SDL_GetTicks();
+    const FightResult result = {game->boxer1->score, game->boxer2->score, lost ? 1 : 0};
+    state_request_end(&result);
 }
 
 void game_unload(Game *game) {

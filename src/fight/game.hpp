@@ -8,18 +8,23 @@
 
 inline constexpr int32_t WINNING_SCORE = 99;
 
+// Up, Down, Left, Right, then W, S, A, D.
+inline constexpr int GAME_WALK_KEYS = 8;
+
 struct Game {
-    int32_t pauseItem;     // 1 sound line, 2 "Restart", 3 "Quit"
-    int32_t running;       // 0 once the bout has ended
-    int32_t pauseState;    // 0 running, 1 paused by this player, 2 by the other
-    int32_t distance;      // units between the body boxes (MODE_CPU only)
-    int32_t remaining;     // seconds left
-    int32_t endScreenAt;   // wall-clock second after which the end screen comes
-    int32_t endTime;       // wall-clock second at which the countdown reaches 0
-    Fighter *boxer1;       // owned
-    Fighter *boxer2;       // owned
-    CpuLogic *cpu;         // owned, MODE_CPU only
-    uint32_t pressesSeen;  // one bit per walking key whose key-down this bout has seen
+    int32_t pauseItem;    // 1 sound line, 2 "Restart", 3 "Quit"
+    int32_t running;      // 0 once the bout has ended
+    int32_t pauseState;   // 0 running, 1 paused by this player, 2 by the other
+    int32_t distance;     // units between the body boxes (MODE_CPU only)
+    int32_t remaining;    // seconds left
+    int32_t endScreenAt;  // wall-clock second after which the end screen comes
+    int32_t endTime;      // wall-clock second at which the countdown reaches 0
+    Fighter *boxer1;      // owned
+    Fighter *boxer2;      // owned
+    CpuLogic *cpu;        // owned, MODE_CPU only
+    // Per walking key, its key-downs this bout has seen and not yet seen
+    // released: the keyboard and a pad may both hold the same direction.
+    int32_t pressesSeen[GAME_WALK_KEYS];
 };
 
 // Fills a Game record for a new bout (also used to restart).
@@ -42,6 +47,13 @@ void game_set_sides(Fighter *fighter1, Fighter *fighter2);
 
 // Whole units between the two body boxes, negative when they overlap horizontally.
 int32_t game_opponents_distance_x(const Fighter *fighter1, const Fighter *fighter2);
+
+// Asks for the end screen, handing it the scores and whether the LAN peer was
+// lost (not heard for more than 5000 ms, or gone with a leave message).
+void game_request_end(const Game *game);
+
+// The gamepad layout of the bout: INPUT_LAYOUT_PAUSE while paused, else INPUT_LAYOUT_FIGHT.
+int32_t game_key_layout(const Game *game);
 
 // Releases what game_load created.
 void game_unload(Game *game);

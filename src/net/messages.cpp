@@ -353,7 +353,8 @@ void on_leave_game(const char *message) {
     Fields fields(message);
     if (!fields.for_this_room()) return;
     net_reset_peer_info();
-    if (context_get()->gameMode == MODE_LAN && state == STATE_GAME) machine->nextState = STATE_END_MENU;
+    Game *game = shown_fight();
+    if (context_get()->gameMode == MODE_LAN && game) game_request_end(game);
 }
 
 }  // namespace

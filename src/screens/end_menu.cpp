@@ -11,6 +11,7 @@
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
 #include "net/net.hpp"
+#include "screens/menu.hpp"
 
 Texture gameOver = {};
 Texture finalScore = {};
@@ -19,8 +20,9 @@ namespace {
 
 constexpr int END_ITEMS = 2;
 constexpr int END_SCORE_TEXT_SIZE = 20;
-constexpr uint32_t END_PEER_SILENCE = 5000;
 constexpr int32_t WINNER_PUNCH_STAGE = 3;
+// Each item's row as one fraction of the height, which its arrows share.
+constexpr double END_ITEM_ROWS[END_ITEMS] = {0.7, 0.8};
 
 // Unit positions of the two boxers in the ring for each outcome.
 struct Pose {
@@ -30,14 +32,9 @@ constexpr Pose fighter1_wins = {42, 34, 52, 22};
 constexpr Pose fighter2_wins = {42, 22, 52, 34};
 constexpr Pose draw = {42, 28, 52, 28};
 
-// A LAN peer silent for longer than the timeout (or reset to 0 on leaving) was lost.
-bool peer_lost(const Context *ctx) {
-    return ctx->gameMode == MODE_LAN && context_net_info()->heartbeat + END_PEER_SILENCE < SDL_GetTicks();
-}
-
-void load_score(const EndMenuState *menu) {
+void load_score(const EndMenuState *menu, int32_t peerLost) {
     char text[END_SCORE_TEXT_SIZE];
-    if (peer_lost(context_get())) {
+    if (peerLost) {
         std::snprintf(text, sizeof text, "%s", "Disconnected");
     } else {
         std::snprintf(text, sizeof text, "%d - %d", menu->score1, menu->score2);
@@ -72,8 +69,8 @@ void move_selection(EndMenuState *menu, int32_t selected) {
 
 void handle_key(EndMenuState *menu, SDL_Keycode key) {
     switch (key) {
-    case SDLK_DOWN: move_selection(menu, menu->selected >= END_ITEMS ? 1 : menu->selected + 1); break;
-    case SDLK_UP: move_selection(menu, menu->selected <= 1 ? END_ITEMS : menu->selected - 1); break;
+    case SDLK_DOWN: move_selection(menu, menu_step(menu->selected, 1, END_ITEMS)); break;
+    case SDLK_UP: move_selection(menu, menu_step(menu->selected, -1, END_ITEMS)); break;
     case SDLK_RETURN:
         if (menu->selected == 1) {
             state_request(context_get()->gameMode == MODE_LAN ? STATE_LAN_MENU : STATE_GAME);
@@ -85,17 +82,15 @@ void handle_key(EndMenuState *menu, SDL_Keycode key) {
     }
 }
 
-void render_centred(const Texture *texture, int windowWidth, int y) {
-    if (texture) texture_render(texture, (windowWidth - texture->width) / 2, y, nullptr, nullptr);
-}
-
 }  // namespace
 
-void end_load(EndMenuState *menu) {
+void end_load(EndMenuState *menu, const FightResult *result) {
     const Context *ctx = context_get();
+    menu->score1 = result->score1;
+    menu->score2 = result->score2;
     texture_load_from_rendered_text("Game Over", &gameOver, gFontBigger, text_color_dark);
     if (!gameOver.texture) std::puts("Unable to create game over texture!");
-    load_score(menu);
+    load_score(menu, result->peerLost);
     load_fighters(menu);
     menu->selected = 1;
     std::snprintf(
@@ -113,9 +108,7 @@ void end_load(EndMenuState *menu) {
 
 void end_load_menu_element(EndMenuState *menu, int index, int selected) {
     if (index < 0 || index >= END_ITEMS || !menu->itemTextures[index]) return;
-    SDL_Color color = index + 1 == selected ? text_color_red : text_color_dark;
-    texture_load_from_rendered_text(menu->itemTexts[index], menu->itemTextures[index], gFont, color);
-    if (!menu->itemTextures[index]->texture) std::puts("Unable to load texture from text!");
+    menu_make_item(menu->itemTextures[index], menu->itemTexts[index], index + 1 == selected);
 }
 
 void end_unload_menu_element(EndMenuState *menu, int index) {
@@ -124,36 +117,24 @@ void end_unload_menu_element(EndMenuState *menu, int index) {
 }
 
 void end_handle_input(EndMenuState *menu) {
-    Context *ctx = context_get();
-    while (SDL_PollEvent(&ctx->event)) {
-        if (ctx->event.type == SDL_QUIT) {
-            state_request(STATE_QUIT);
-            return;
-        }
-        if (ctx->event.type == SDL_KEYDOWN && ctx->event.key.repeat == 0) handle_key(menu, ctx->event.key.keysym.sym);
-    }
+    SDL_Keycode key = SDLK_UNKNOWN;
+    while (menu_next_key(&key)) handle_key(menu, key);
 }
 
 void end_update(EndMenuState *) {}
 
 void end_render_winner(const EndMenuState *) {
-    const Context *ctx = context_get();
-    render_centred(&gameOver, ctx->windowWidth, static_cast<int>(ctx->windowHeight * 0.05));
-    render_centred(&finalScore, ctx->windowWidth, static_cast<int>(ctx->windowHeight * 0.2));
+    menu_draw_centred(&gameOver, menu_row_y(0.05));
+    menu_draw_centred(&finalScore, menu_row_y(0.2));
     if (fighter1) fighter_render(fighter1, 0, 0);
     if (fighter2) fighter_render(fighter2, 0, 0);
 }
 
 void end_render_menu(const EndMenuState *menu) {
-    const Context *ctx = context_get();
-    const int w = ctx->windowWidth;
-    const int h = ctx->windowHeight;
-    const Texture *first = menu->itemTextures[0];
-    if (menu->selected >= 1 && first) {
-        graphics_draw_selection_pair(first, static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.7)));
+    if (menu->selected >= 1 && menu->selected <= END_ITEMS) {
+        menu_draw_arrows(menu->itemTextures[0], menu_row_y(END_ITEM_ROWS[menu->selected - 1]));
     }
-    render_centred(menu->itemTextures[0], w, static_cast<int>(h * 0.7));
-    render_centred(menu->itemTextures[1], w, static_cast<int>(h * 0.8));
+    for (int i = 0; i < END_ITEMS; ++i) menu_draw_centred(menu->itemTextures[i], menu_row_y(END_ITEM_ROWS[i]));
 }
 
 void end_render(EndMenuState *menu) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/state_machine.hpp"
 #include "media/texture.hpp"
 
 inline constexpr int END_ITEM_TEXT_SIZE = 20;
@@ -19,7 +20,8 @@ struct EndMenuState {
     char itemTexts[2][END_ITEM_TEXT_SIZE];
 };
 
-void end_load(EndMenuState *menu);
+// Enters the screen with the result of the bout that ended.
+void end_load(EndMenuState *menu, const FightResult *result);
 void end_handle_input(EndMenuState *menu);
 void end_update(EndMenuState *menu);
 void end_render(EndMenuState *menu);

@@ -9,12 +9,16 @@
 #include "core/main.hpp"
 #include "media/graphics.hpp"
 #include "net/net.hpp"
+#include "screens/menu.hpp"
 
 namespace {
 
 constexpr SDL_Color title_shadow_color = {0, 59, 30, 155};
 constexpr const char *menu_labels[MAIN_MENU_ITEMS] = {"1 Player", "2 Player", "LAN", "Options", "Exit"};
 constexpr const char *title_lines[2] = {"Kanvel", "Boxing"};
+
+// Items and their arrows share the row of item i + 1 at (i + 4) tenths of the height.
+int item_y(int i) { return menu_row_y((i + 4) * 0.1); }
 
 void load_title(Texture *texture, const char *text, SDL_Color color) {
     texture_load_from_rendered_text(text, texture, gFontBigger, color);
@@ -54,8 +58,8 @@ void choose(int32_t selected) {
 
 void handle_key(MainMenuState *menu, SDL_Keycode key) {
     switch (key) {
-    case SDLK_DOWN: move_selection(menu, menu->selected == MAIN_MENU_ITEMS ? 1 : menu->selected + 1); break;
-    case SDLK_UP: move_selection(menu, menu->selected == 1 ? MAIN_MENU_ITEMS : menu->selected - 1); break;
+    case SDLK_DOWN: move_selection(menu, menu_step(menu->selected, 1, MAIN_MENU_ITEMS)); break;
+    case SDLK_UP: move_selection(menu, menu_step(menu->selected, -1, MAIN_MENU_ITEMS)); break;
     case SDLK_RETURN: choose(menu->selected); break;
     default: break;
     }
@@ -85,9 +89,7 @@ void main_menu_load(MainMenuState *menu) {
 
 void main_menu_load_menu_element(MainMenuState *menu, int index, int selected) {
     if (index < 0 || index >= MAIN_MENU_ITEMS) return;
-    SDL_Color color = index + 1 == selected ? text_color_red : text_color_dark;
-    texture_load_from_rendered_text(menu->labels[index], &menu->items[index], gFont, color);
-    if (!menu->items[index].texture) std::puts("Unable to load texture from text!");
+    menu_make_item(&menu->items[index], menu->labels[index], index + 1 == selected);
 }
 
 void main_menu_unload_menu_element(MainMenuState *menu, int index) {
@@ -96,14 +98,8 @@ void main_menu_unload_menu_element(MainMenuState *menu, int index) {
 }
 
 void main_menu_handle_input(MainMenuState *menu) {
-    Context *ctx = context_get();
-    while (SDL_PollEvent(&ctx->event)) {
-        if (ctx->event.type == SDL_QUIT) {
-            state_request(STATE_QUIT);
-            return;
-        }
-        if (ctx->event.type == SDL_KEYDOWN && ctx->event.key.repeat == 0) handle_key(menu, ctx->event.key.keysym.sym);
-    }
+    SDL_Keycode key = SDLK_UNKNOWN;
+    while (menu_next_key(&key)) handle_key(menu, key);
 }
 
 void main_menu_update(MainMenuState *) {}
@@ -132,12 +128,8 @@ void main_menu_render(MainMenuState *menu) {
     }
 
     // The arrows frame item 1's width whichever item is selected.
-    graphics_draw_selection_pair(&menu->items[0], static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.4)));
-
-    for (int i = 0; i < MAIN_MENU_ITEMS; ++i) {
-        const Texture *item = &menu->items[i];
-        texture_render(item, (w - item->width) / 2, static_cast<int>(h * ((i + 4) * 0.1)), nullptr, nullptr);
-    }
+    menu_draw_arrows(&menu->items[0], item_y(menu->selected - 1));
+    for (int i = 0; i < MAIN_MENU_ITEMS; ++i) menu_draw_centred(&menu->items[i], item_y(i));
 
     texture_render(&menu->version,
                    static_cast<int>(0.02 * h),

@@ -11,6 +11,7 @@
 #include "core/utility.hpp"
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
+#include "screens/menu.hpp"
 
 Texture title = {};
 Texture option1 = {};
@@ -85,17 +86,16 @@ void apply(int32_t selected) {
 
 void handle_key(OptionsMenuState *menu, SDL_Keycode key) {
     switch (key) {
-    case SDLK_DOWN: menu->selected = menu->selected >= OPTIONS_ROWS ? 1 : menu->selected + 1; break;
-    case SDLK_UP: menu->selected = menu->selected <= 1 ? OPTIONS_ROWS : menu->selected - 1; break;
+    case SDLK_DOWN: menu->selected = menu_step(menu->selected, 1, OPTIONS_ROWS); break;
+    case SDLK_UP: menu->selected = menu_step(menu->selected, -1, OPTIONS_ROWS); break;
     case SDLK_ESCAPE: state_request(STATE_MAIN_MENU); break;
     case SDLK_RETURN: apply(menu->selected); break;
     default: break;
     }
 }
 
-void render_centred(const Texture *texture, int windowWidth, int y) {
-    texture_render(texture, (windowWidth - texture->width) / 2, y, nullptr, nullptr);
-}
+// Row r (0 for sound) of the screen, shared by its text and its arrows.
+int row_y(int32_t row) { return menu_row_y(row * 0.1 + 0.3); }
 
 }  // namespace
 
@@ -121,34 +121,24 @@ void options_load(OptionsMenuState *menu) {
 }
 
 void options_handle_input(OptionsMenuState *menu) {
-    Context *ctx = context_get();
-    while (SDL_PollEvent(&ctx->event)) {
-        if (ctx->event.type == SDL_QUIT) {
-            state_request(STATE_QUIT);
-            return;
-        }
-        if (ctx->event.type == SDL_KEYDOWN && ctx->event.key.repeat == 0) handle_key(menu, ctx->event.key.keysym.sym);
-    }
+    SDL_Keycode key = SDLK_UNKNOWN;
+    while (menu_next_key(&key)) handle_key(menu, key);
 }
 
 void options_update(OptionsMenuState *) {}
 
 void options_render(OptionsMenuState *menu) {
-    const Context *ctx = context_get();
-    const int w = ctx->windowWidth;
-    const int h = ctx->windowHeight;
-
     graphics_fill_window(bg_color_menus);
 
-    render_centred(&title, w, static_cast<int>(h * 0.05));
-    render_centred(&option1, w, static_cast<int>(h * 0.3));
-    render_centred(&option3, w, static_cast<int>(h * 0.4));
-    render_centred(&option4, w, static_cast<int>(h * 0.5));
+    menu_draw_centred(&title, menu_row_y(0.05));
+    menu_draw_centred(&option1, row_y(0));
+    menu_draw_centred(&option3, row_y(1));
+    menu_draw_centred(&option4, row_y(2));
     if (fighter1) fighter_render(fighter1, 0, 0);
     if (fighter2) fighter_render(fighter2, 0, 0);
 
     // Every row is framed at the difficulty text's width, the widest of them.
-    graphics_draw_selection_pair(&option3, static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3)));
+    menu_draw_arrows(&option3, row_y(menu->selected - 1));
     SDL_RenderPresent(gRenderer);
 }
 

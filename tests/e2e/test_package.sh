@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package: built by CPack from this build, unpacked into a fresh root, and started from
-# its launcher (from another working directory) up to the main menu and out again.
+# The Debian package: built by CPack from this build, checked by lintian, unpacked into a fresh root,
+# and started from its launcher (from another working directory) up to the main menu and out again.
 source "$(dirname "$0")/lib.sh"
 
 build_dir=$(dirname "$E2E_BIN")
@@ -20,9 +20,20 @@ for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0
   esac
 done
 
+# Debian's own checker: no error and no warning (its notes and experimental tags are advice only).
+command -v lintian >/dev/null || e2e_fail "lintian is not installed (./test installs it)"
+lintian --fail-on error,warning "$deb" >"$E2E_TMP/lintian.log" 2>&1 \
+  || { cat "$E2E_TMP/lintian.log"; e2e_fail "lintian finds errors or warnings in the package"; }
+if grep -E '^[EW]: ' "$E2E_TMP/lintian.log"; then
+  e2e_fail "lintian reports the tags above"
+fi
+e2e_log "lintian: no error, no warning"
+
 root="$E2E_TMP/root"
 dpkg-deb -x "$deb" "$root"
-for f in usr/bin/kanvel-boxing usr/share/kanvel-boxing/assets/8bit_block.ttf usr/share/kanvel-boxing/assets/end.wav \
+for f in usr/games/kanvel-boxing usr/lib/games/kanvel-boxing/kanvel-boxing \
+  usr/share/games/kanvel-boxing/assets/8bit_block.ttf usr/share/games/kanvel-boxing/assets/end.wav \
+  usr/share/man/man6/kanvel-boxing.6.gz usr/share/doc/kanvel-boxing/copyright usr/share/doc/kanvel-boxing/changelog.gz \
   usr/share/applications/io.github.kanvelboxing.KanvelBoxing.desktop \
   usr/share/metainfo/io.github.kanvelboxing.KanvelBoxing.metainfo.xml \
   usr/share/icons/hicolor/128x128/apps/io.github.kanvelboxing.KanvelBoxing.png; do
@@ -36,7 +47,10 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 
 # The installed launcher, started from a folder without assets, with a size to pass on.
-E2E_BIN="$root/usr/bin/kanvel-boxing"
+man --warnings -l "$root/usr/share/man/man6/kanvel-boxing.6.gz" 2>"$E2E_TMP/man.log" >/dev/null
+[ ! -s "$E2E_TMP/man.log" ] || { cat "$E2E_TMP/man.log"; e2e_fail "the manual page has formatting faults"; }
+
+E2E_BIN="$root/usr/games/kanvel-boxing"
 e2e_start_xvfb
 e2e_start_game installed / 900 700
 e2e_find_window installed

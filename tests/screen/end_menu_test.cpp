@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,9 +54,21 @@ void enter_end(uint8_t mode, int32_t score1, int32_t score2) {
     machine->nextState = STATE_END_MENU;
     state_change(machine);
     end_unload(menu());
-    menu()->score1 = score1;
-    menu()->score2 = score2;
-    end_load(menu());
+    const FightResult result = {score1, score2, 0};
+    end_load(menu(), &result);
+}
+
+// Plays a bout to the given scores and leaves it for the end screen as the fight does.
+void end_after_bout(uint8_t mode, int32_t score1, int32_t score2) {
+    context_get()->gameMode = mode;
+    StateMachine *machine = context_state_machine();
+    machine->nextState = STATE_GAME;
+    state_change(machine);
+    Game *game = static_cast<Game *>(machine->stateObject);
+    game->boxer1->score = score1;
+    game->boxer2->score = score2;
+    game_request_end(game);
+    state_change(machine);
 }
 
 std::vector<uint32_t> render_frame() {
@@ -187,7 +200,7 @@ TEST_F(EndScreen, TakesTheScoresOfTheFightBeingLeft) {
     ASSERT_NE(game->boxer1, nullptr);
     game->boxer1->score = 12;
     game->boxer2->score = 30;
-    machine->nextState = STATE_END_MENU;
+    game_request_end(game);
     state_change(machine);
     EXPECT_EQ(menu()->score1, 12);
     EXPECT_EQ(menu()->score2, 30);
@@ -251,7 +264,8 @@ TEST_F(EndScreen, ALostLanPeerShowsDisconnected) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " after " + std::to_string(c.silence) + " ms");
         netInfo.heartbeat = c.silence == UINT32_MAX ? 0 : SDL_GetTicks() - c.silence;
-        enter_end(c.mode, 3, 1);
+        end_after_bout(c.mode, 3, 1);
+        ASSERT_EQ(context_state_machine()->currentState, STATE_END_MENU);
         std::vector<uint32_t> frame = render_frame();
         EXPECT_EQ(fixture_text_mismatches(frame, c.text, gFont, text_color_dark, -1, 128), 0);
     }
@@ -325,8 +339,69 @@ TEST_F(EndScreen, LeavingReleasesTheFightersAndTexts) {
     EXPECT_EQ(finalScore.texture, nullptr);
     EXPECT_EQ(record->itemTextures[0], nullptr);
     EXPECT_EQ(record->itemTextures[1], nullptr);
-    end_load(record);  // the state change below unloads the screen once more
+    const FightResult result = {5, 2, 0};
+    end_load(record, &result);  // the state change below unloads the screen once more
     fixture_run_frames(1);
     EXPECT_EQ(context_state_machine()->currentState, STATE_MAIN_MENU);
     EXPECT_EQ(fighter1, nullptr);
 }
+
+namespace {
+
+struct WindowSize {
+    int width, height;
+};
+
+void PrintTo(const WindowSize &size, std::ostream *out) { *out << size.width << " x " << size.height; }
+
+class EndScreenSizes : public ScreenTest, public ::testing::WithParamInterface<WindowSize> {
+  protected:
+    int width() const override { return GetParam().width; }
+    int height() const override { return GetParam().height; }
+};
+
+// The box of what is drawn in the band of the item rows left of the centred items.
+SDL_Rect left_arrow_box(const std::vector<uint32_t> &frame, const Texture &first) {
+    const int top = static_cast<int>(context_get()->windowHeight * 0.65);
+    const int half = (context_get()->windowWidth - first.width) / 2;
+    return fixture_drawn_in(frame, SDL_Rect{0, top, half, context_get()->windowHeight - top});
+}
+
+}  // namespace
+
+// Heights where a row computed as 0.1 + 0.7 would put the second row's arrows
+// one pixel above its item (639 x 0.7999... rounds down below 0.8's row).
+TEST_P(EndScreenSizes, ArrowsShareTheRowOfTheirItemExactly) {
+    enter_end(MODE_CPU, 3, 1);
+    const int H = context_get()->windowHeight;
+    const int rows[2] = {static_cast<int>(H * 0.7), static_cast<int>(H * 0.8)};
+    const char *labels[2] = {"Restart Game", "Main Menu"};
+    for (int item = 1; item <= 2; ++item) {
+        SCOPED_TRACE("item " + std::to_string(item) + " selected");
+        if (menu()->selected != item) fixture_push_key(SDLK_DOWN);
+        const std::vector<uint32_t> frame = render_frame();
+        ASSERT_EQ(menu()->selected, item);
+        for (int i = 0; i < 2; ++i) {
+            const SDL_Color color = i + 1 == item ? text_color_red : text_color_dark;
+            EXPECT_EQ(fixture_text_mismatches(frame, labels[i], gFont, color, -1, rows[i]), 0) << labels[i];
+        }
+        const Texture &first = *menu()->itemTextures[0];
+        const SDL_Rect drawn = left_arrow_box(frame, first);
+        ASSERT_GT(drawn.w, 0);
+
+        // The same pair drawn alone on the item's row.
+        graphics_fill_window(bg_color_menus);
+        graphics_draw_selection_pair(&first, rows[item - 1]);
+        const SDL_Rect expected = left_arrow_box(fixture_read_frame(), first);
+        EXPECT_EQ(drawn.x, expected.x);
+        EXPECT_EQ(drawn.y, expected.y);
+        EXPECT_EQ(drawn.w, expected.w);
+        EXPECT_EQ(drawn.h, expected.h);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EndScreenSizes,
+                         ::testing::Values(WindowSize{800, 640}, WindowSize{640, 480}, WindowSize{1920, 1080}),
+                         [](const ::testing::TestParamInfo<WindowSize> &param) {
+                             return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
+                         });

@@ -67,12 +67,7 @@ void axis(const VirtualPad &pad, SDL_GameControllerAxis which, int value) {
 }
 
 // Frames as the main loop runs them, ending with the input module's turn.
-void frames(int count) {
-    for (int i = 0; i < count; ++i) {
-        fixture_run_frames(1);
-        input_frame();
-    }
-}
+void frames(int count) { fixture_run_frames(count); }
 
 void tap(const VirtualPad &pad, SDL_GameControllerButton which) {
     button(pad, which, true);
@@ -405,6 +400,37 @@ TEST_F(Input, TwoPadsOnOneBoxerWalkAtOneSpeed) {
     button(second, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
     frames(1);
     EXPECT_EQ(boxer->velX, 0);
+}
+
+TEST_F(Input, TheKeyboardAndAPadOnOneDirectionLeaveTheBoxerStanding) {
+    VirtualPad &pad = plug();
+    enter_bout(MODE_CPU);
+    Fighter *boxer = bout()->boxer1;
+    struct Case {
+        const char *name;
+        bool keyboardFirst;  // which lets go first
+    };
+    for (const Case &c : {Case{"keyboard lets go first", true}, Case{"pad lets go first", false}}) {
+        SCOPED_TRACE(c.name);
+        fixture_push_key_event(SDL_KEYDOWN, SDLK_RIGHT);
+        button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+        frames(1);
+        EXPECT_EQ(boxer->velX, 2 * boxer->speedX) << "each holds its own step";
+        if (c.keyboardFirst) {
+            fixture_push_key_event(SDL_KEYUP, SDLK_RIGHT);
+        } else {
+            button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+        }
+        frames(1);
+        EXPECT_EQ(boxer->velX, boxer->speedX);
+        if (c.keyboardFirst) {
+            button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+        } else {
+            fixture_push_key_event(SDL_KEYUP, SDLK_RIGHT);
+        }
+        frames(3);
+        EXPECT_EQ(boxer->velX, 0) << "the boxer walks on by itself";
+    }
 }
 
 TEST_F(Input, UnpluggingMidBoutLeavesTheBoxerStanding) {

@@ -75,14 +75,8 @@ void fixture_push_text(const char *text) {
 }
 
 void fixture_run_frames(int frames) {
-    StateMachine *machine = context_state_machine();
-    for (int i = 0; i < frames && machine->currentState != STATE_QUIT; ++i) {
-        machine->handleInput(machine->stateObject);
-        machine->update(machine->stateObject);
-        state_change(machine);
-        machine->render(machine->stateObject);
-        ++context_get()->frameCount;
-    }
+    const StateMachine *machine = context_state_machine();
+    for (int i = 0; i < frames && machine->currentState != STATE_QUIT; ++i) main_frame();
 }
 
 SDL_Rect fixture_find_color(const std::vector<uint32_t> &frame, SDL_Color color, SDL_Rect area) {

@@ -34,8 +34,8 @@ void fixture_push_key_event(Uint32 type, SDL_Keycode key, int repeat = 0, Uint16
 // Pushes an SDL_TEXTINPUT event carrying text.
 void fixture_push_text(const char *text);
 
-// Runs `frames` frames of the current screen as the main loop does (input,
-// update, state change, render), without sleeping.
+// Runs `frames` frames of the main loop (main_frame), without the sleep at the
+// end of each.
 void fixture_run_frames(int frames);
 
 // The bounding box of all pixels of colour `color` (alpha ignored) within `area`;

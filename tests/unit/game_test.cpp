@@ -228,6 +228,52 @@ TEST_F(GameTest, AReleaseWhosePressTheBoutNeverSawTakesNoStepBack) {
     EXPECT_EQ(game->boxer2->velY, 0);
 }
 
+TEST_F(GameTest, ADirectionHeldOnTwoSourcesIsReleasedAsOftenAsItWasPressed) {
+    enter(MODE_LOCAL);
+    const int32_t step = game->boxer1->speedX;
+    // The keyboard and a pad both hold Right (two key-downs, no repeat), in
+    // every order of letting go; a release no press is left for changes nothing.
+    struct Case {
+        const char *name;
+        SDL_Keycode key;
+        bool secondPlayer;
+        int32_t sign;
+    };
+    const Case cases[] = {
+        {"Right", SDLK_RIGHT, false, 1},
+        {"Left", SDLK_LEFT, false, -1},
+        {"D", SDLK_d, true, 1},
+        {"A", SDLK_a, true, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fighter *fighter = c.secondPlayer ? game->boxer2 : game->boxer1;
+        press(c.key);
+        press(c.key);
+        game_handle_input(game);
+        EXPECT_EQ(fighter->velX, c.sign * 2 * step) << "each source adds its step";
+        release(c.key);
+        game_handle_input(game);
+        EXPECT_EQ(fighter->velX, c.sign * step) << "the other source still holds it";
+        release(c.key);
+        game_handle_input(game);
+        EXPECT_EQ(fighter->velX, 0);
+        release(c.key);
+        game_handle_input(game);
+        EXPECT_EQ(fighter->velX, 0) << "no walking on by itself after the overlap";
+    }
+    // Presses seen before a restart are forgotten with the old bout.
+    press(SDLK_UP);
+    press(SDLK_UP);
+    game_handle_input(game);
+    game_unload(game);
+    game_load(game);
+    release(SDLK_UP);
+    release(SDLK_UP);
+    game_handle_input(game);
+    EXPECT_EQ(game->boxer1->velY, 0);
+}
+
 TEST_F(GameTest, SpaceStartsOnePunchAtATime) {
     enter(MODE_LOCAL);
     game->boxer2->y = 2000;  // nothing to hit or bump into
