@@ -31,7 +31,9 @@ WAIT=60
 
 # The game under valgrind, started like e2e_start_game so the helpers of lib.sh find it by name.
 start_under_valgrind() {
+  mkdir -p "$E2E_TMP/home-game"
   (
+    export HOME="$E2E_TMP/home-game" XDG_CONFIG_HOME="$E2E_TMP/config-game"
     exec valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
       --errors-for-leak-kinds=definite --error-exitcode=1 --num-callers=60 --log-file="$vglog" \
       "$E2E_BIN"

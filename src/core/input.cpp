@@ -71,6 +71,8 @@ int toggleRequested = 0;
 int altReturnDown = 0;
 int synthesizing = 0;
 int32_t lastScreen = STATE_NONE;
+int windowedWidth = 0;  // the window's size before it went fullscreen
+int windowedHeight = 0;
 
 int32_t current_screen() {
     const StateMachine *machine = context_state_machine();
@@ -377,9 +379,10 @@ void input_frame() {
         input_toggle_fullscreen();
     }
     // Every screen starts its frame by clearing with the colour the last frame
-    // left, then paints the whole window opaque. In fullscreen that clear also
-    // paints the bars around the scaled frame: make it black.
-    if (input_is_fullscreen() && gRenderer) SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
+    // left, then paints the whole frame opaque. In fullscreen, or in a window
+    // resized away from the frame's size, that clear also paints the bars
+    // around the scaled frame: make it black.
+    if (input_frame_is_scaled()) SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
     if (!started) return;
     follow_screen();
     close_removed_pads();
@@ -412,9 +415,13 @@ int input_toggle_fullscreen() {
             std::printf("Could not leave fullscreen! SDL Error: %s\n", SDL_GetError());
             return 0;
         }
-        SDL_SetWindowSize(gWindow, ctx->windowWidth, ctx->windowHeight);
+        // Back to the size it had, resized or not.
+        SDL_SetWindowSize(gWindow,
+                          windowedWidth > 0 ? windowedWidth : ctx->windowWidth,
+                          windowedHeight > 0 ? windowedHeight : ctx->windowHeight);
         return 1;
     }
+    SDL_GetWindowSize(gWindow, &windowedWidth, &windowedHeight);
     // The screens lay out for the window size read at start-up; SDL scales
     // that frame to the screen and centres it between black bars.
     if (SDL_RenderSetLogicalSize(gRenderer, ctx->windowWidth, ctx->windowHeight) < 0) {
@@ -426,6 +433,14 @@ int input_toggle_fullscreen() {
         return 0;
     }
     return 1;
+}
+
+int input_frame_is_scaled() {
+    if (!gRenderer) return 0;
+    const Context *ctx = context_get();
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(gRenderer, &width, &height) < 0) return 0;
+    return input_is_fullscreen() || width != ctx->windowWidth || height != ctx->windowHeight;
 }
 
 int input_pad_count() {

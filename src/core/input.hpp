@@ -47,5 +47,9 @@ int input_toggle_fullscreen();
 // 1 while the window is fullscreen.
 int input_is_fullscreen();
 
+// 1 while the frame is shown scaled: in fullscreen, or in a window resized
+// away from the size the screens lay out for.
+int input_frame_is_scaled();
+
 // Number of pads being driven.
 int input_pad_count();

@@ -7,11 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
+#include "core/args.hpp"
 #include "core/context.hpp"
 #include "core/input.hpp"
+#include "core/settings.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
 #include "net/messages.hpp"
@@ -25,10 +26,7 @@ SDL_Renderer *gRenderer = nullptr;
 
 namespace {
 
-constexpr int DEFAULT_WIDTH = 800;
-constexpr int DEFAULT_HEIGHT = 640;
-constexpr char PEER_OPTION[] = "--peer";
-constexpr size_t PEER_OPTION_LENGTH = sizeof PEER_OPTION - 1;
+Args args;
 
 int open_audio() { return Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048); }
 
@@ -47,31 +45,18 @@ bool lan_bout_shown(const StateMachine *machine) {
 
 }  // namespace
 
-void main_parse_args(int argc, char *argv[]) {
-    int positional = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (std::strcmp(arg, PEER_OPTION) == 0) {
-            if (i + 1 < argc) {
-                net_add_peer(argv[++i]);
-            } else {
-                std::puts("--peer needs a host name or an IPv4 address");
-            }
-            continue;
-        }
-        if (std::strncmp(arg, PEER_OPTION, PEER_OPTION_LENGTH) == 0 && arg[PEER_OPTION_LENGTH] == '=') {
-            net_add_peer(arg + PEER_OPTION_LENGTH + 1);
-            continue;
-        }
-        if (positional == 0) {
-            screen_width = std::atoi(arg);
-            if (screen_width == 0) screen_width = DEFAULT_WIDTH;
-        } else if (positional == 1) {
-            screen_height = std::atoi(arg);
-            if (screen_height == 0) screen_height = DEFAULT_HEIGHT;
-        }
-        ++positional;
-    }
+int main_parse_args(int argc, char *argv[]) {
+    int outcome = args_parse(argc, argv, &args);
+    screen_width = args.width != 0 ? args.width : ARGS_DEFAULT_WIDTH;
+    screen_height = args.height != 0 ? args.height : ARGS_DEFAULT_HEIGHT;
+    return outcome;
+}
+
+void main_choose_window(int32_t savedWidth, int32_t savedHeight) {
+    // A size on the command line holds for this run, even when only the width is given.
+    if (args.width != 0 || args.height != 0 || savedWidth == 0 || savedHeight == 0) return;
+    screen_width = savedWidth;
+    screen_height = savedHeight;
 }
 
 bool init() {
@@ -85,7 +70,7 @@ bool init() {
                                SDL_WINDOWPOS_UNDEFINED,
                                screen_width,
                                screen_height,
-                               SDL_WINDOW_SHOWN);
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!gWindow) {
         std::printf("Window could not be created! SDL ERROR: %s\n", SDL_GetError());
         return false;
@@ -99,6 +84,14 @@ bool init() {
             std::printf("Renderer could not be created! SDL Error: %s\n", SDL_GetError());
             return false;
         }
+    }
+    // Every screen lays out for the size the window opened with; a window
+    // resized later, or made fullscreen, shows that frame scaled to fit, with
+    // bars where the aspect differs.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(gWindow, &width, &height);
+    if (SDL_RenderSetLogicalSize(gRenderer, width, height) < 0) {
+        std::printf("Could not scale the frame! SDL Error: %s\n", SDL_GetError());
     }
     SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(gRenderer, 255, 255, 255, 255);
@@ -149,13 +142,20 @@ void main_frame() {
     if (lan_bout_shown(machine) && !netInfo.isHost) context_read_window(MSG_GAME_STATE, 1);
     machine->render(machine->stateObject);
     input_frame();
+    settings_frame();
     ++context.frameCount;
 }
 
 int main_run(int argc, char *argv[]) {
     // Messages are read by people and scripts as they happen; do not hold them back.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    main_parse_args(argc, argv);
+    int outcome = main_parse_args(argc, argv);
+    if (outcome != ARGS_RUN) return outcome;
+    settings_load();
+    int32_t savedWidth = 0, savedHeight = 0;
+    int savedFullscreen = 0;
+    settings_window(&savedWidth, &savedHeight, &savedFullscreen);
+    main_choose_window(savedWidth, savedHeight);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // A game that could not start must not look like one that ran and ended.
     int status = 1;
@@ -169,8 +169,12 @@ int main_run(int argc, char *argv[]) {
         } else if (!sounds_load()) {
             std::puts("Failed to load sound!");
         } else {
+            settings_apply();
             input_init();
+            if (args.fullscreen || savedFullscreen) input_toggle_fullscreen();
+            settings_watch();
             context_loop();
+            settings_flush();
             input_quit();
             status = 0;
         }

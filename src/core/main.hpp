@@ -10,10 +10,15 @@ extern int32_t screen_tick_per_frame;
 extern SDL_Window *gWindow;
 extern SDL_Renderer *gRenderer;
 
-// Reads the command line: the window size from the first two arguments that are
-// not options (missing or 0 gives 800 x 640), and each "--peer HOST" (or
-// "--peer=HOST") into the network's peers.
-void main_parse_args(int argc, char *argv[]);
+// Reads the command line: the window size into screen_width and
+// screen_height (missing or 0 gives 800 x 640) and whether to start in
+// fullscreen. Returns ARGS_RUN to start the game, else the exit status after
+// --help, --version or a bad argument was told.
+int main_parse_args(int argc, char *argv[]);
+
+// Takes the window size kept from the last run (0 x 0 for none) unless the
+// command line gave a size.
+void main_choose_window(int32_t savedWidth, int32_t savedHeight);
 
 // Starts SDL and its companions, the window and the renderer; true when all started.
 bool init();

@@ -138,12 +138,20 @@ e2e_xvfb_wait() {
   return 1
 }
 
+# e2e_settings_file NAME: the settings file of the game NAME. Each name has a
+# settings folder of its own in E2E_TMP, kept across restarts under that name.
+e2e_settings_file() {
+  echo "$E2E_TMP/config-$1/kanvel-boxing/settings.conf"
+}
+
 # e2e_start_game NAME DIR [ARGS...]: starts the game from the working directory DIR; its stdout goes to NAME.out, line-buffered.
 e2e_start_game() {
   local name=$1 dir=$2
   shift 2
+  mkdir -p "$E2E_TMP/home-$name"
   (
     cd "$dir" || exit 1
+    export HOME="$E2E_TMP/home-$name" XDG_CONFIG_HOME="$E2E_TMP/config-$name"
     exec "${E2E_LAUNCH_PREFIX[@]}" stdbuf -oL "$E2E_BIN" "$@"
   ) >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" &
   E2E_PIDS[$name]=$!

@@ -219,5 +219,26 @@ e2e_wait_shot 3 "$E2E_WID" "$E2E_TMP/bout.png" bout_between_bars \
 kill -TERM "$(e2e_pid menu)"
 e2e_wait_exit menu 10
 e2e_expect_clean_exit menu
+grep -qxF "fullscreen = on" "$(e2e_settings_file menu)" || e2e_fail "leaving in fullscreen was not kept in the settings"
+
+# Left in fullscreen, the game comes back in fullscreen; --fullscreen asks for it on any run.
+e2e_start_game menu "$E2E_ROOT"
+e2e_find_window menu
+e2e_wait_until 5 is_fullscreen || e2e_fail "the run after one left in fullscreen opened as $(e2e_window_size "$E2E_WID")"
+e2e_wait_shot 3 "$E2E_WID" "$E2E_TMP/full_again.png" scaled_frame_between_bars \
+  || e2e_fail "started in fullscreen, the menu is not scaled between black bars"
+kill -TERM "$(e2e_pid menu)"
+e2e_wait_exit menu 10
+e2e_expect_clean_exit menu
+
+e2e_start_game flag "$E2E_ROOT" --fullscreen
+e2e_find_window flag
+e2e_wait_until 5 is_fullscreen || e2e_fail "--fullscreen opened the window as $(e2e_window_size "$E2E_WID")"
+e2e_wait_shot 3 "$E2E_WID" "$E2E_TMP/flag.png" scaled_frame_between_bars \
+  || e2e_fail "with --fullscreen the menu is not scaled between black bars"
+kill -TERM "$(e2e_pid flag)"
+e2e_wait_exit flag 10
+e2e_expect_clean_exit flag
+[ -e "$(e2e_settings_file flag)" ] && e2e_fail "--fullscreen alone wrote the settings: $(cat "$(e2e_settings_file flag)")"
 
 e2e_pass

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/args.hpp"
 #include "core/context.hpp"
 #include "core/main.hpp"
 #include "core/timer.hpp"
 #include "core/utility.hpp"
-#include "net/net.hpp"
 
 TEST(UnitGrid, FitsTheRingInEightyPercentOfTheWindow) {
     struct Case {
@@ -42,14 +42,18 @@ TEST(UnitGrid, FitsTheRingInEightyPercentOfTheWindow) {
 TEST(CommandLine, ReadsWindowSizeWithDefaults) {
     struct Case {
         std::vector<std::string> args;
+        int outcome;
         int width, height;
     };
     const Case cases[] = {
-        {{}, 800, 640},
-        {{"1024", "768"}, 1024, 768},
-        {{"1024"}, 1024, 640},
-        {{"abc", "0"}, 800, 640},
-        {{"1280x", "720", "extra"}, 1280, 720},  // atoi reads the leading digits; a third argument is ignored
+        {{}, ARGS_RUN, 800, 640},
+        {{"1024", "768"}, ARGS_RUN, 1024, 768},
+        {{"1024"}, ARGS_RUN, 1024, 640},
+        {{"0", "0"}, ARGS_RUN, 800, 640},
+        {{"abc", "0"}, ARGS_USAGE, 800, 640},  // not a number: told, and the game does not start
+        {{"1280x", "720"}, ARGS_USAGE, 800, 640},
+        {{"1280", "720", "extra"}, ARGS_USAGE, 1280, 720},
+        {{"99999999999999999999", "768"}, ARGS_RUN, ARGS_SIZE_MAX, 768},
     };
     for (const Case &c : cases) {
         std::vector<std::string> storage = {"kanvel-boxing"};
@@ -58,47 +62,12 @@ TEST(CommandLine, ReadsWindowSizeWithDefaults) {
         for (std::string &s : storage) argv.push_back(s.data());
         screen_width = 800;
         screen_height = 640;
-        main_parse_args(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(main_parse_args(static_cast<int>(argv.size()), argv.data()), c.outcome)
+            << storage.size() - 1 << " arguments";
+        if (c.outcome != ARGS_RUN) continue;
         EXPECT_EQ(screen_width, c.width) << storage.size() - 1 << " arguments";
         EXPECT_EQ(screen_height, c.height) << storage.size() - 1 << " arguments";
     }
-}
-
-TEST(CommandLine, PeersMayStandBeforeBetweenOrAfterTheWindowSize) {
-    struct Case {
-        std::vector<std::string> args;
-        int width, height;
-        std::vector<std::string> peers;
-        const char *printed;
-    };
-    const Case cases[] = {
-        {{"1024", "768", "--peer", "10.2.0.7"}, 1024, 768, {"10.2.0.7"}, ""},
-        {{"--peer", "10.2.0.7", "1024", "768"}, 1024, 768, {"10.2.0.7"}, ""},
-        {{"1024", "--peer", "10.2.0.7", "768"}, 1024, 768, {"10.2.0.7"}, ""},
-        {{"--peer", "10.2.0.7", "--peer=localhost"}, 800, 640, {"10.2.0.7", "localhost"}, ""},
-        // The word after --peer is its host, whatever it looks like.
-        {{"--peer", "1024"}, 800, 640, {}, "Could not resolve peer 1024: not a dotted IPv4 address\n"},
-        {{"1024", "--peer"}, 1024, 640, {}, "--peer needs a host name or an IPv4 address\n"},
-        {{"--peer=", "640", "480"}, 640, 480, {}, "A peer needs a host name or an IPv4 address\n"},
-        {{"--peers", "10.2.0.7"}, 800, 10, {}, ""},  // not the option: a width that reads as 0, a height of 10
-    };
-    for (const Case &c : cases) {
-        std::vector<std::string> storage = {"kanvel-boxing"};
-        storage.insert(storage.end(), c.args.begin(), c.args.end());
-        std::vector<char *> argv;
-        for (std::string &s : storage) argv.push_back(s.data());
-        screen_width = 800;
-        screen_height = 640;
-        net_clear_peers();
-        testing::internal::CaptureStdout();
-        main_parse_args(static_cast<int>(argv.size()), argv.data());
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << storage[1];
-        EXPECT_EQ(screen_width, c.width) << storage[1];
-        EXPECT_EQ(screen_height, c.height) << storage[1];
-        ASSERT_EQ(net_peer_count(), static_cast<int>(c.peers.size())) << storage[1];
-        for (size_t i = 0; i < c.peers.size(); ++i) EXPECT_EQ(net_peer_host(static_cast<int>(i)), c.peers[i]);
-    }
-    net_clear_peers();
 }
 
 TEST(FrameBudget, SleepsWhatIsLeftAndNeverMakesUpLateFrames) {
