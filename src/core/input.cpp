@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/context.hpp"
+#include "core/keymap.hpp"
 #include "core/main.hpp"
 #include "core/state_machine.hpp"
 
@@ -34,19 +35,40 @@ constexpr int FIRST_BUTTON = CONTROL_A;
 enum Layout : int {
     LAYOUT_MENU,      // arrows, A Return, B Escape
     LAYOUT_PAUSE,     // the bout's pause menu: as a menu, and Start resumes
-    LAYOUT_FIGHTER1,  // arrows, A Space, Start Escape
-    LAYOUT_FIGHTER2,  // second pad of "2 Player": W A S D, A Tab, Start Escape
+    LAYOUT_FIGHTER1,  // player 1's walking keys, A punch, Start pause
+    LAYOUT_FIGHTER2,  // second pad of "2 Player": player 2's keys, A punch, Start pause
     LAYOUT_NONE,      // further pads of "2 Player": no boxer of their own
     LAYOUT_COUNT,
 };
 
-constexpr SDL_Keycode LAYOUT_KEYS[LAYOUT_COUNT][CONTROL_COUNT] = {
-    {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN, SDLK_ESCAPE, 0},
-    {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN, SDLK_ESCAPE, SDLK_ESCAPE},
-    {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, 0, SDLK_ESCAPE},
-    {SDLK_w, SDLK_s, SDLK_a, SDLK_d, SDLK_TAB, 0, SDLK_ESCAPE},
-    {0, 0, 0, 0, 0, 0, 0},
+// The keys each layout sends, as positions: menus read what the key says,
+// and these positions say the same on every layout. A boxer's controls send
+// whatever keys its player has bound, so a pad does what those keys do.
+constexpr SDL_Scancode MENU_KEYS[CONTROL_COUNT] = {SDL_SCANCODE_UP,
+                                                   SDL_SCANCODE_DOWN,
+                                                   SDL_SCANCODE_LEFT,
+                                                   SDL_SCANCODE_RIGHT,
+                                                   SDL_SCANCODE_RETURN,
+                                                   SDL_SCANCODE_ESCAPE,
+                                                   SDL_SCANCODE_UNKNOWN};
+
+constexpr int FIGHTER_ACTIONS[2][CONTROL_COUNT] = {
+    {KEYMAP_P1_UP, KEYMAP_P1_DOWN, KEYMAP_P1_LEFT, KEYMAP_P1_RIGHT, KEYMAP_P1_PUNCH, -1, KEYMAP_PAUSE},
+    {KEYMAP_P2_UP, KEYMAP_P2_DOWN, KEYMAP_P2_LEFT, KEYMAP_P2_RIGHT, KEYMAP_P2_PUNCH, -1, KEYMAP_PAUSE},
 };
+
+SDL_Scancode layout_key(int layout, int control) {
+    switch (layout) {
+    case LAYOUT_MENU: return MENU_KEYS[control];
+    case LAYOUT_PAUSE: return control == CONTROL_START ? SDL_SCANCODE_ESCAPE : MENU_KEYS[control];
+    case LAYOUT_FIGHTER1:
+    case LAYOUT_FIGHTER2: {
+        int action = FIGHTER_ACTIONS[layout - LAYOUT_FIGHTER1][control];
+        return action < 0 ? SDL_SCANCODE_UNKNOWN : keymap.keys[action];
+    }
+    default: return SDL_SCANCODE_UNKNOWN;
+    }
+}
 
 // Room for the events waiting when the filter is installed, which SDL would
 // otherwise discard.
@@ -57,8 +79,8 @@ struct Pad {
     SDL_JoystickID id;
     int removed;  // unplugged, closed at the end of the frame
     char name[64];
-    uint8_t active[CONTROL_COUNT];    // as last read
-    SDL_Keycode held[CONTROL_COUNT];  // key each control holds down, 0 none
+    uint8_t active[CONTROL_COUNT];     // as last read
+    SDL_Scancode held[CONTROL_COUNT];  // key each control holds down, SDL_SCANCODE_UNKNOWN none
     int layout;
 };
 
@@ -97,14 +119,14 @@ int layout_for(int slot) {
 
 int holds_keys(int layout) { return layout == LAYOUT_FIGHTER1 || layout == LAYOUT_FIGHTER2; }
 
-void push_key(SDL_Keycode key, int down) {
+void push_key(SDL_Scancode key, int down) {
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.repeat = 0;
     event.key.windowID = gWindow ? SDL_GetWindowID(gWindow) : 0;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    event.key.keysym.scancode = key;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(key);
     event.key.keysym.mod = KMOD_NONE;
     // The pushed event comes back through the filter; it must pass untouched.
     synthesizing = 1;
@@ -114,24 +136,24 @@ void push_key(SDL_Keycode key, int down) {
 
 // Two pads may hold the same key (two players on "1 Player" both walking
 // right); the screen sees one press and one release, as from one keyboard.
-int key_held_elsewhere(SDL_Keycode key) {
+int key_held_elsewhere(SDL_Scancode key) {
     for (const Pad &pad : pads) {
-        for (SDL_Keycode held : pad.held) {
+        for (SDL_Scancode held : pad.held) {
             if (held == key) return 1;
         }
     }
     return 0;
 }
 
-void press(Pad *pad, int control, SDL_Keycode key) {
+void press(Pad *pad, int control, SDL_Scancode key) {
     if (!key_held_elsewhere(key)) push_key(key, 1);
     pad->held[control] = key;
 }
 
 void release(Pad *pad, int control) {
-    SDL_Keycode key = pad->held[control];
+    SDL_Scancode key = pad->held[control];
     if (!key) return;
-    pad->held[control] = 0;
+    pad->held[control] = SDL_SCANCODE_UNKNOWN;
     if (!key_held_elsewhere(key)) push_key(key, 0);
 }
 
@@ -162,7 +184,7 @@ void follow_screen() {
     if (screen == lastScreen) return;
     lastScreen = screen;
     for (Pad &pad : pads) {
-        for (SDL_Keycode &held : pad.held) held = 0;
+        for (SDL_Scancode &held : pad.held) held = SDL_SCANCODE_UNKNOWN;
     }
 }
 
@@ -180,14 +202,14 @@ void refresh(Pad *pad, int slot) {
     read_controls(pad->controller, now);
     for (int control = 0; control < CONTROL_COUNT; ++control) {
         int pressed = now[control] && !pad->active[control];
-        SDL_Keycode key = LAYOUT_KEYS[layout][control];
+        SDL_Scancode key = layout_key(layout, control);
         if (!holds_keys(layout)) {
             if (pressed && key && !key_held_elsewhere(key)) {
                 push_key(key, 1);
                 push_key(key, 0);
             }
         } else if (control < FIRST_BUTTON) {
-            SDL_Keycode wanted = now[control] ? key : 0;
+            SDL_Scancode wanted = now[control] ? key : SDL_SCANCODE_UNKNOWN;
             if (pad->held[control] != wanted) {
                 release(pad, control);
                 if (wanted) press(pad, control, wanted);

@@ -6,6 +6,7 @@
 
 #include "core/context.hpp"
 #include "fight/game.hpp"
+#include "screens/controls_menu.hpp"
 #include "screens/end_menu.hpp"
 #include "screens/lan_menu.hpp"
 #include "screens/main_menu.hpp"
@@ -82,7 +83,18 @@ const ScreenEntry screens[] = {
      with_record<OptionsMenuState, options_unload>,
      with_record<OptionsMenuState, options_load>,
      nullptr},
+    {},  // STATE_QUIT
+    {sizeof(ControlsMenuState),
+     "Could not allocate memory for controls menu state!",
+     with_record<ControlsMenuState, controls_handle_input>,
+     with_record<ControlsMenuState, controls_update>,
+     with_record<ControlsMenuState, controls_render>,
+     with_record<ControlsMenuState, controls_unload>,
+     with_record<ControlsMenuState, controls_load>,
+     nullptr},
 };
+
+constexpr int32_t SCREEN_IDS = static_cast<int32_t>(sizeof screens / sizeof screens[0]);
 
 }  // namespace
 
@@ -111,7 +123,7 @@ void state_object_unload(StateMachine *machine) {
 void state_change(StateMachine *machine) {
     if (machine->nextState == STATE_NONE) return;
     int32_t next = machine->nextState;
-    if (next < STATE_MAIN_MENU || next > STATE_QUIT) {
+    if (next < STATE_MAIN_MENU || next >= SCREEN_IDS || (next != STATE_QUIT && !screens[next].load)) {
         machine->nextState = STATE_NONE;  // an id no screen has: keep the current screen
         return;
     }

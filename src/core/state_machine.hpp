@@ -11,6 +11,7 @@ enum StateId : int32_t {
     STATE_END_MENU = 4,
     STATE_OPTIONS = 5,
     STATE_QUIT = 6,
+    STATE_CONTROLS = 7,
 };
 
 // Every screen function receives the screen's own record.

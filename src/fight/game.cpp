@@ -10,6 +10,7 @@
 
 #include "core/context.hpp"
 #include "core/input.hpp"
+#include "core/keymap.hpp"
 #include "core/main.hpp"
 #include "core/state_machine.hpp"
 #include "core/utility.hpp"
@@ -41,23 +42,23 @@ constexpr int LEAVE_MESSAGES = 3;
 constexpr SDL_Color ring_outline_color = {0, 90, 100, 255};
 constexpr Uint8 FADED_ALPHA = 75;
 
-// A walking key: which fighter it drives, on which axis, and which way.
+// A walking action: which fighter it drives, on which axis, and which way.
 struct WalkKey {
-    SDL_Keycode key;
-    bool secondPlayer;  // W, A, S, D: boxer2, only with two players on one keyboard
+    int action;
+    bool secondPlayer;  // boxer2, only with two players on one keyboard
     bool vertical;
     int32_t sign;
 };
 
 constexpr WalkKey walk_keys[GAME_WALK_KEYS] = {
-    {SDLK_UP, false, true, -1},
-    {SDLK_DOWN, false, true, 1},
-    {SDLK_LEFT, false, false, -1},
-    {SDLK_RIGHT, false, false, 1},
-    {SDLK_w, true, true, -1},
-    {SDLK_s, true, true, 1},
-    {SDLK_a, true, false, -1},
-    {SDLK_d, true, false, 1},
+    {KEYMAP_P1_UP, false, true, -1},
+    {KEYMAP_P1_DOWN, false, true, 1},
+    {KEYMAP_P1_LEFT, false, false, -1},
+    {KEYMAP_P1_RIGHT, false, false, 1},
+    {KEYMAP_P2_UP, true, true, -1},
+    {KEYMAP_P2_DOWN, true, true, 1},
+    {KEYMAP_P2_LEFT, true, false, -1},
+    {KEYMAP_P2_RIGHT, true, false, 1},
 };
 
 int32_t wall_clock() { return static_cast<int32_t>(std::time(nullptr)); }
@@ -131,26 +132,29 @@ void pause_menu_action(Game *game, Context *ctx) {
     }
 }
 
-void handle_key(Game *game, Context *ctx, SDL_Keycode key, bool down) {
+// The bout's actions go by the key's position, the pause menu's keys by what
+// the key says, like every other menu.
+void handle_key(Game *game, Context *ctx, const SDL_Keysym &keysym, bool down) {
     for (int i = 0; i < GAME_WALK_KEYS; ++i) {
-        if (walk_keys[i].key == key) walk_key(game, ctx, i, down);
+        if (keymap.keys[walk_keys[i].action] == keysym.scancode) walk_key(game, ctx, i, down);
     }
     if (!down) return;
-    switch (key) {
-    case SDLK_UP:
-        if (game->pauseState != 0) move_pause_item(game, -1);
-        break;
-    case SDLK_DOWN:
-        if (game->pauseState != 0) move_pause_item(game, 1);
-        break;
-    case SDLK_SPACE: start_punch(local_fighter(game, ctx)); break;
-    case SDLK_TAB:
-        if (ctx->gameMode == MODE_LOCAL) start_punch(game->boxer2);
-        break;
-    case SDLK_ESCAPE: toggle_pause(game); break;
-    case SDLK_RETURN:
-        if (game->pauseState != 0) pause_menu_action(game, ctx);
-        break;
+    int action = keymap_action_of(&keymap, keysym.scancode);
+    if (action == KEYMAP_P1_PUNCH) start_punch(local_fighter(game, ctx));
+    if (action == KEYMAP_P2_PUNCH && ctx->gameMode == MODE_LOCAL) start_punch(game->boxer2);
+    // Escape stays the pause menu's way back whatever key pauses; a key that
+    // opened or closed the menu does nothing in it, so a pause bound to Return
+    // does not also choose a line.
+    if (action == KEYMAP_PAUSE || keysym.sym == SDLK_ESCAPE) {
+        int32_t before = game->pauseState;
+        toggle_pause(game);
+        if (game->pauseState != before) return;
+    }
+    if (game->pauseState == 0) return;
+    switch (keysym.sym) {
+    case SDLK_UP: move_pause_item(game, -1); break;
+    case SDLK_DOWN: move_pause_item(game, 1); break;
+    case SDLK_RETURN: pause_menu_action(game, ctx); break;
     default: break;
     }
 }
@@ -383,7 +387,7 @@ void game_handle_input(Game *game) {
             return;
         }
         if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0) {
-            handle_key(game, ctx, event.key.keysym.sym, event.type == SDL_KEYDOWN);
+            handle_key(game, ctx, event.key.keysym, event.type == SDL_KEYDOWN);
         }
     }
     if (is_lan_guest(ctx) && net_validate_ip4(context_net_info()->peerIp)) messages_key_press();

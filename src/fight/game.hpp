@@ -8,7 +8,7 @@
 
 inline constexpr int32_t WINNING_SCORE = 99;
 
-// Up, Down, Left, Right, then W, S, A, D.
+// Player 1's four walking actions (up, down, left, right), then player 2's.
 inline constexpr int GAME_WALK_KEYS = 8;
 
 struct Game {

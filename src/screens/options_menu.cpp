@@ -20,7 +20,8 @@ Texture option4 = {};
 
 namespace {
 
-constexpr int OPTIONS_ROWS = 4;
+constexpr int OPTIONS_ROWS = 5;
+constexpr int32_t OPTIONS_ROW_CONTROLS = 5;
 constexpr int OPTIONS_TIME_TEXT_SIZE = 30;
 constexpr int32_t OPTIONS_TIME_STEP = 15;
 constexpr int32_t OPTIONS_TIME_MIN = 60;
@@ -29,6 +30,9 @@ constexpr int32_t PREVIEW1_UNIT_X = 29;
 constexpr int32_t PREVIEW2_UNIT_X = 67;
 // The previews are drawn on a grid this many times finer than the window height.
 constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
+
+// The row below the previews that opens the controls screen.
+Texture controls_row = {};
 
 // Remakes one row's text, releasing the texture it replaces.
 void remake(Texture *texture, const char *text, TTF_Font *font, const char *failure) {
@@ -80,6 +84,7 @@ void apply(int32_t selected) {
         }
         break;
     }
+    case OPTIONS_ROW_CONTROLS: state_request(STATE_CONTROLS); break;
     default: break;
     }
 }
@@ -105,6 +110,7 @@ void options_load(OptionsMenuState *menu) {
     make_sound_text("Unable to create option sound texture!");
     make_difficulty_text("Unable to create game over texture!");
     make_time_text("Unable to create game over texture!");
+    remake(&controls_row, "Controls", gFont, "Unable to create option controls texture!");
 
     // A finer grid and a flat ring at 60 % of the height, so the previews fit one menu row.
     int32_t unit = ctx->windowHeight / PREVIEW_UNITS_PER_HEIGHT;
@@ -117,7 +123,8 @@ void options_load(OptionsMenuState *menu) {
 
     fighter1 = fighter_new(&commet_texture, PREVIEW1_UNIT_X, 0, 0, ctx->fighter1Color);
     fighter2 = fighter_new(&commet_texture, PREVIEW2_UNIT_X, 0, 1, ctx->fighter2Color);
-    menu->selected = 1;
+    // Back from the controls screen, the row that led there stays chosen.
+    menu->selected = context_state_machine()->previousState == STATE_CONTROLS ? OPTIONS_ROW_CONTROLS : 1;
 }
 
 void options_handle_input(OptionsMenuState *menu) {
@@ -134,6 +141,7 @@ void options_render(OptionsMenuState *menu) {
     menu_draw_centred(&option1, row_y(0));
     menu_draw_centred(&option3, row_y(1));
     menu_draw_centred(&option4, row_y(2));
+    menu_draw_centred(&controls_row, row_y(OPTIONS_ROW_CONTROLS - 1));
     if (fighter1) fighter_render(fighter1, 0, 0);
     if (fighter2) fighter_render(fighter2, 0, 0);
 
@@ -147,6 +155,7 @@ void options_unload(OptionsMenuState *) {
     texture_destroy(&option1);
     texture_destroy(&option3);
     texture_destroy(&option4);
+    texture_destroy(&controls_row);
     context_calc_units();
     context_calc_ring();
     fighter_free(&fighter1);

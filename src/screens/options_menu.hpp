@@ -12,7 +12,7 @@ extern Texture option3;
 extern Texture option4;
 
 struct OptionsMenuState {
-    int32_t selected;  // 1 sound, 2 difficulty, 3 fight time, 4 colours
+    int32_t selected;  // 1 sound, 2 difficulty, 3 fight time, 4 colours, 5 controls
 };
 
 void options_load(OptionsMenuState *menu);

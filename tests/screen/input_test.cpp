@@ -10,6 +10,7 @@
 
 #include "core/context.hpp"
 #include "core/input.hpp"
+#include "core/keymap.hpp"
 #include "core/main.hpp"
 #include "core/state_machine.hpp"
 #include "fight/game.hpp"
@@ -383,6 +384,35 @@ TEST_F(Input, TwoPadsDriveTheTwoBoxersOfTwoPlayer) {
     EXPECT_EQ(bout()->pauseItem, 2);
     EXPECT_EQ(boxer1->velY, 0);
     EXPECT_EQ(boxer2->velY, 0);
+}
+
+TEST_F(Input, PadsPressTheKeysTheirPlayerHasBound) {
+    keymap_bind(&keymap, KEYMAP_P2_UP, SDL_SCANCODE_I);
+    keymap_bind(&keymap, KEYMAP_P1_PUNCH, SDL_SCANCODE_RCTRL);
+    keymap_bind(&keymap, KEYMAP_PAUSE, SDL_SCANCODE_P);
+    VirtualPad &first = plug("Pad One");
+    VirtualPad &second = plug("Pad Two");
+    enter_bout(MODE_LOCAL);
+    Fighter *boxer1 = bout()->boxer1;
+    Fighter *boxer2 = bout()->boxer2;
+    button(second, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    button(first, SDL_CONTROLLER_BUTTON_A, true);
+    frames(1);
+    EXPECT_EQ(boxer2->velY, -boxer2->speedY);
+    EXPECT_NE(boxer1->punchStage, 0);
+    button(second, SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    frames(1);
+    EXPECT_EQ(boxer2->velY, 0);
+    button(second, SDL_CONTROLLER_BUTTON_START, true);
+    frames(1);
+    EXPECT_EQ(bout()->pauseState, 1);
+    // The pause menu's Start is the menus' own Escape, which resumes whatever key pauses.
+    button(second, SDL_CONTROLLER_BUTTON_START, false);
+    frames(1);
+    button(second, SDL_CONTROLLER_BUTTON_START, true);
+    frames(1);
+    EXPECT_EQ(bout()->pauseState, 0);
+    keymap_reset(&keymap);
 }
 
 TEST_F(Input, TwoPadsOnOneBoxerWalkAtOneSpeed) {

@@ -19,7 +19,8 @@ namespace {
 
 constexpr int W = 800;
 constexpr int H = 640;
-constexpr int ROW_Y[4] = {192, 256, 320, 384};
+constexpr int ROWS = 5;
+constexpr int ROW_Y[ROWS] = {192, 256, 320, 384, 448};
 constexpr int ARROW_W = 40;
 constexpr int ARROW_MARGIN = 4;
 constexpr SDL_Rect left_preview = {324, 384, 76, 64};
@@ -51,13 +52,13 @@ void press(SDL_Keycode key, int times = 1) {
     context_state_machine()->handleInput(context_state_machine()->stateObject);
 }
 
-// Checks the arrow pair on row `row` (0 to 3), framing the difficulty text's width,
+// Checks the arrow pair on row `row` (0 to 4), framing the difficulty text's width,
 // and that no other row has arrows.
 void expect_arrows_on(const std::vector<uint32_t> &frame, int row) {
     const int half = (W - option3.width) / 2;
     const int rightX = half - ARROW_W * 3 / 2;
     const int leftX = half + option3.width + ARROW_W / 2;
-    for (int r = 0; r < 4; ++r) {
+    for (int r = 0; r < ROWS; ++r) {
         const int top = ROW_Y[r] - ARROW_MARGIN * 2;
         const int tall = option3.height + ARROW_MARGIN * 4;
         SDL_Rect before = fixture_drawn_in(frame, SDL_Rect{0, top, rightX + ARROW_W, tall});
@@ -139,21 +140,22 @@ TEST_F(OptionsScreen, DrawsTheArrowsAndThePreviewsOnTheShrunkGrid) {
     expect_previews(frame, player1_color, player2_color);
 }
 
-TEST_F(OptionsScreen, UpAndDownWrapRoundTheFourRows) {
+TEST_F(OptionsScreen, UpAndDownWrapRoundTheFiveRows) {
     enter_options();
     struct Step {
         SDL_Keycode key;
         int selected;
     };
-    const Step steps[] = {{SDLK_UP, 4},
+    const Step steps[] = {{SDLK_UP, 5},
                           {SDLK_DOWN, 1},
                           {SDLK_DOWN, 2},
                           {SDLK_DOWN, 3},
                           {SDLK_DOWN, 4},
+                          {SDLK_DOWN, 5},
                           {SDLK_DOWN, 1},
+                          {SDLK_UP, 5},
                           {SDLK_UP, 4},
-                          {SDLK_UP, 3},
-                          {SDLK_LEFT, 3}};
+                          {SDLK_LEFT, 4}};
     for (const Step &step : steps) {
         fixture_push_key(step.key);
         std::vector<uint32_t> frame = render_frame();
@@ -223,7 +225,7 @@ TEST_F(OptionsScreen, ReturnCyclesTheFightTime) {
 
 TEST_F(OptionsScreen, ReturnOnThePreviewsSwapsTheColours) {
     enter_options();
-    press(SDLK_UP);
+    press(SDLK_DOWN, 3);
     struct Step {
         uint16_t color1, color2;
         SDL_Color left, right;
@@ -241,7 +243,7 @@ TEST_F(OptionsScreen, ReturnOnThePreviewsSwapsTheColours) {
 
 TEST_F(OptionsScreen, TheSwappedColoursReachTheNextFight) {
     enter_options();
-    press(SDLK_UP);
+    press(SDLK_DOWN, 3);
     press(SDLK_RETURN);
     press(SDLK_ESCAPE);
     fixture_run_frames(1);
@@ -252,6 +254,33 @@ TEST_F(OptionsScreen, TheSwappedColoursReachTheNextFight) {
     ASSERT_NE(game->boxer1, nullptr);
     EXPECT_TRUE(same_rgb(*game->boxer1->color, player2_color));
     EXPECT_TRUE(same_rgb(*game->boxer2->color, player1_color));
+}
+
+TEST_F(OptionsScreen, TheControlsRowBelowThePreviewsOpensTheControlsScreenAndLeadsBack) {
+    enter_options();
+    std::vector<uint32_t> frame = render_frame();
+    EXPECT_EQ(fixture_text_mismatches(frame, "Controls", gFont, text_color_dark, -1, 448), 0);
+    press(SDLK_UP);
+    frame = render_frame();
+    expect_arrows_on(frame, 4);
+    expect_previews(frame, player1_color, player2_color);  // the row above is untouched
+    press(SDLK_RETURN);
+    EXPECT_EQ(context_get()->fighter1Color, 1);
+    fixture_run_frames(1);
+    ASSERT_EQ(context_state_machine()->currentState, STATE_CONTROLS);
+    EXPECT_EQ(fighter1, nullptr);  // the options screen was left as by Escape
+    EXPECT_EQ(context_get()->unitWidth, 4);
+    fixture_push_key(SDLK_ESCAPE);
+    fixture_run_frames(1);
+    ASSERT_EQ(context_state_machine()->currentState, STATE_OPTIONS);
+    EXPECT_EQ(menu()->selected, 5);
+    frame = render_frame();
+    expect_arrows_on(frame, 4);
+    // From the main menu the options screen still opens on its first row.
+    press(SDLK_ESCAPE);
+    fixture_run_frames(1);
+    enter_options();
+    EXPECT_EQ(menu()->selected, 1);
 }
 
 TEST_F(OptionsScreen, EscapeGoesBackAndRestoresTheGrid) {

@@ -31,6 +31,10 @@ void fixture_push_key(SDL_Keycode key, bool release = true);
 // Pushes one key event with an explicit type, repeat flag and modifiers.
 void fixture_push_key_event(Uint32 type, SDL_Keycode key, int repeat = 0, Uint16 mod = KMOD_NONE);
 
+// Pushes one key event as a keyboard of any layout sends it: the key it types
+// and the position it sits at, given apart. Repeat 0, no modifiers.
+void fixture_push_key_at(Uint32 type, SDL_Keycode key, SDL_Scancode position);
+
 // Pushes an SDL_TEXTINPUT event carrying text.
 void fixture_push_text(const char *text);
 

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/context.hpp"
+#include "core/keymap.hpp"
 #include "core/state_machine.hpp"
 #include "fight/game.hpp"
 #include "media/graphics.hpp"
@@ -44,6 +45,7 @@ class GameTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        keymap_reset(&keymap);
         if (game) {
             game_unload(game);
             std::free(game);
@@ -65,6 +67,18 @@ class GameTest : public ::testing::Test {
         event.type = type;
         event.key.repeat = static_cast<Uint8>(repeat);
         event.key.keysym.sym = sym;
+        // The fight reads positions. Without a video subsystem SDL knows no
+        // layout, but its names of keys and of positions agree on US keys.
+        event.key.keysym.scancode = SDL_GetScancodeFromName(SDL_GetKeyName(sym));
+        SDL_PushEvent(&event);
+    }
+    // A key event as a keyboard of another layout sends it: what the key says and where it sits.
+    static void key_at(Uint32 type, SDL_Keycode sym, SDL_Scancode position) {
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = type;
+        event.key.keysym.sym = sym;
+        event.key.keysym.scancode = position;
         SDL_PushEvent(&event);
     }
     static void press(SDL_Keycode sym) { key(SDL_KEYDOWN, sym); }
@@ -194,6 +208,88 @@ TEST_F(GameTest, TheLanGuestsArrowsDriveFighterTwo) {
     EXPECT_EQ(game->boxer2->velX, 16);
     EXPECT_EQ(game->boxer2->punchStage, 1);
     EXPECT_EQ(game->boxer1->velX, 0);
+}
+
+TEST_F(GameTest, TheBoutReadsKeysByPositionWhateverTheyType) {
+    // An AZERTY keyboard: Z Q S D sit where W A S D are, and A where Q is.
+    struct Case {
+        SDL_Keycode sym;
+        SDL_Scancode position;
+        int32_t velX, velY, stage;
+    };
+    const Case cases[] = {
+        {SDLK_z, SDL_SCANCODE_W, 0, -20, 0},
+        {SDLK_q, SDL_SCANCODE_A, -16, 0, 0},
+        {SDLK_s, SDL_SCANCODE_S, 0, 20, 0},
+        {SDLK_d, SDL_SCANCODE_D, 16, 0, 0},
+        {SDLK_w, SDL_SCANCODE_Z, 0, 0, 0},  // types w, but sits below the left hand
+        {SDLK_a, SDL_SCANCODE_Q, 0, 0, 0},
+        {SDLK_TAB, SDL_SCANCODE_TAB, 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        enter(MODE_LOCAL);
+        key_at(SDL_KEYDOWN, c.sym, c.position);
+        game_handle_input(game);
+        SCOPED_TRACE(SDL_GetKeyName(c.sym));
+        EXPECT_EQ(game->boxer2->velX, c.velX);
+        EXPECT_EQ(game->boxer2->velY, c.velY);
+        EXPECT_EQ(game->boxer2->punchStage, c.stage);
+        key_at(SDL_KEYUP, c.sym, c.position);
+        game_handle_input(game);
+        EXPECT_EQ(game->boxer2->velX, 0);
+        EXPECT_EQ(game->boxer2->velY, 0);
+        EXPECT_EQ(game->boxer1->velX, 0);
+        EXPECT_EQ(game->boxer1->velY, 0);
+        game_unload(game);
+        std::free(game);
+        game = nullptr;
+    }
+}
+
+TEST_F(GameTest, ReboundKeysDriveTheBoutAndTheOldOnesNoLonger) {
+    keymap_bind(&keymap, KEYMAP_P2_UP, SDL_SCANCODE_I);
+    keymap_bind(&keymap, KEYMAP_P1_PUNCH, SDL_SCANCODE_RCTRL);
+    keymap_bind(&keymap, KEYMAP_PAUSE, SDL_SCANCODE_P);
+    enter(MODE_LOCAL);
+    press(SDLK_w);
+    press(SDLK_SPACE);
+    game_handle_input(game);
+    EXPECT_EQ(game->boxer2->velY, 0);
+    EXPECT_EQ(game->boxer1->punchStage, 0);
+    press(SDLK_i);
+    press(SDLK_RCTRL);
+    game_handle_input(game);
+    EXPECT_EQ(game->boxer2->velY, -20);
+    EXPECT_EQ(game->boxer1->punchStage, 1);
+    tap(SDLK_p);
+    game_handle_input(game);
+    EXPECT_EQ(game->pauseState, 1);
+    tap(SDLK_p);
+    game_handle_input(game);
+    EXPECT_EQ(game->pauseState, 0);
+    // Escape is still the way in and out of the pause menu.
+    tap(SDLK_ESCAPE);
+    game_handle_input(game);
+    EXPECT_EQ(game->pauseState, 1);
+    tap(SDLK_ESCAPE);
+    game_handle_input(game);
+    EXPECT_EQ(game->pauseState, 0);
+}
+
+TEST_F(GameTest, APauseKeyThatIsAlsoAMenuKeyActsOnce) {
+    enter(MODE_LOCAL);
+    tap(SDLK_ESCAPE);  // bound to pause and the menu's own key: one toggle
+    game_handle_input(game);
+    EXPECT_EQ(game->pauseState, 1);
+    keymap_bind(&keymap, KEYMAP_PAUSE, SDL_SCANCODE_RETURN);
+    tap(SDLK_RETURN);  // resumes without choosing the sound line first
+    game_handle_input(game);
+    EXPECT_EQ(game->pauseState, 0);
+    EXPECT_EQ(context.soundOn, 0);
+    tap(SDLK_RETURN);  // pauses, and the menu opened by this very key does not act on it
+    game_handle_input(game);
+    EXPECT_EQ(game->pauseState, 1);
+    EXPECT_EQ(context.soundOn, 0);
 }
 
 TEST_F(GameTest, AReleaseWhosePressTheBoutNeverSawTakesNoStepBack) {

@@ -1,0 +1,142 @@
+// src/core/keymap.cpp
+#include "core/keymap.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct ActionInfo {
+    SDL_Scancode key;  // default
+    const char *label;
+    const char *pad;
+    const char *setting;
+};
+
+constexpr ActionInfo actions[KEYMAP_ACTIONS] = {
+    {SDL_SCANCODE_UP, "Walk up", "D-pad up", "key_p1_up"},
+    {SDL_SCANCODE_DOWN, "Walk down", "D-pad down", "key_p1_down"},
+    {SDL_SCANCODE_LEFT, "Walk left", "D-pad left", "key_p1_left"},
+    {SDL_SCANCODE_RIGHT, "Walk right", "D-pad right", "key_p1_right"},
+    {SDL_SCANCODE_SPACE, "Punch", "A", "key_p1_punch"},
+    {SDL_SCANCODE_W, "Walk up", "D-pad up", "key_p2_up"},
+    {SDL_SCANCODE_S, "Walk down", "D-pad down", "key_p2_down"},
+    {SDL_SCANCODE_A, "Walk left", "D-pad left", "key_p2_left"},
+    {SDL_SCANCODE_D, "Walk right", "D-pad right", "key_p2_right"},
+    {SDL_SCANCODE_TAB, "Punch", "A", "key_p2_punch"},
+    {SDL_SCANCODE_ESCAPE, "Pause", "Start", "key_pause"},
+};
+
+constexpr Keymap default_keymap() {
+    Keymap map{};
+    for (int action = 0; action < KEYMAP_ACTIONS; ++action) map.keys[action] = actions[action].key;
+    return map;
+}
+
+bool valid_action(int action) { return action >= 0 && action < KEYMAP_ACTIONS; }
+
+bool valid_key(SDL_Scancode key) { return key > SDL_SCANCODE_UNKNOWN && key < SDL_NUM_SCANCODES; }
+
+// A stored value: the position's name, or its number for positions SDL has no name for.
+SDL_Scancode parse_key(const char *value) {
+    if (!value || value[0] == '\0') return SDL_SCANCODE_UNKNOWN;
+    const char *end = value + std::strlen(value);
+    int number = 0;
+    auto [stop, error] = std::from_chars(value, end, number);
+    if (error == std::errc{} && stop == end) {
+        SDL_Scancode key = static_cast<SDL_Scancode>(number);
+        return number > 0 && number < SDL_NUM_SCANCODES ? key : SDL_SCANCODE_UNKNOWN;
+    }
+    return SDL_GetScancodeFromName(value);
+}
+
+}  // namespace
+
+Keymap keymap = default_keymap();
+
+void keymap_reset(Keymap *map) { *map = default_keymap(); }
+
+SDL_Scancode keymap_default(int action) { return valid_action(action) ? actions[action].key : SDL_SCANCODE_UNKNOWN; }
+
+int keymap_action_of(const Keymap *map, SDL_Scancode key) {
+    if (!valid_key(key)) return -1;
+    for (int action = 0; action < KEYMAP_ACTIONS; ++action) {
+        if (map->keys[action] == key) return action;
+    }
+    return -1;
+}
+
+int keymap_bind(Keymap *map, int action, SDL_Scancode key) {
+    if (!valid_action(action) || !valid_key(key)) return -2;
+    int holder = keymap_action_of(map, key);
+    if (holder >= 0) map->keys[holder] = map->keys[action];
+    map->keys[action] = key;
+    return holder;
+}
+
+int keymap_player(int action) {
+    if (!valid_action(action) || action == KEYMAP_PAUSE) return 0;
+    return action < KEYMAP_P2_UP ? 1 : 2;
+}
+
+const char *keymap_action_label(int action) { return valid_action(action) ? actions[action].label : ""; }
+
+const char *keymap_pad_label(int action) { return valid_action(action) ? actions[action].pad : ""; }
+
+const char *keymap_setting_name(int action) { return valid_action(action) ? actions[action].setting : nullptr; }
+
+void keymap_key_name(SDL_Scancode key, char *text, size_t size) {
+    const char *name = "";
+    SDL_Keycode code = SDL_GetKeyFromScancode(key);
+    if (code != SDLK_UNKNOWN) name = SDL_GetKeyName(code);
+    // A position the layout gives no key for is still shown by where it is.
+    if (name[0] == '\0') name = SDL_GetScancodeName(key);
+    if (name[0] == '\0') name = "?";
+    std::snprintf(text, size, "%s", name);
+}
+
+void keymap_save_entry(const Keymap *map, int action, char *text, size_t size) {
+    if (size == 0) return;
+    text[0] = '\0';
+    if (!valid_action(action)) return;
+    SDL_Scancode key = map->keys[action];
+    const char *name = SDL_GetScancodeName(key);
+    // A name that reads back as another position (or none) would move the key.
+    if (name[0] != '\0' && SDL_GetScancodeFromName(name) == key) {
+        std::snprintf(text, size, "%s", name);
+    } else {
+        std::snprintf(text, size, "%d", static_cast<int>(key));
+    }
+}
+
+int keymap_load_entry(Keymap *map, int action, const char *value) {
+    if (!valid_action(action)) return 0;
+    SDL_Scancode key = parse_key(value);
+    if (valid_key(key) && SDL_GetKeyFromScancode(key) != SDLK_UNKNOWN) {
+        keymap_bind(map, action, key);
+        return 1;
+    }
+    char fallback[KEYMAP_NAME_SIZE];
+    keymap_key_name(actions[action].key, fallback, sizeof fallback);
+    std::printf("Key \"%.40s\" of %s is not on this keyboard, using %s\n",
+                value ? value : "",
+                actions[action].setting,
+                fallback);
+    keymap_bind(map, action, actions[action].key);
+    return 0;
+}
+
+void keymap_hint_text(const Keymap *map, int players, char *text, size_t size) {
+    char punch1[KEYMAP_NAME_SIZE];
+    char punch2[KEYMAP_NAME_SIZE];
+    char pause[KEYMAP_NAME_SIZE];
+    keymap_key_name(map->keys[KEYMAP_P1_PUNCH], punch1, sizeof punch1);
+    keymap_key_name(map->keys[KEYMAP_P2_PUNCH], punch2, sizeof punch2);
+    keymap_key_name(map->keys[KEYMAP_PAUSE], pause, sizeof pause);
+    if (players == 2) {
+        std::snprintf(text, size, "Player 1 punch: %s   Player 2 punch: %s   Pause: %s", punch1, punch2, pause);
+    } else {
+        std::snprintf(text, size, "Punch: %s   Pause: %s", punch1, pause);
+    }
+}

@@ -1,0 +1,190 @@
+// tests/unit/keymap_test.cpp — key bindings: defaults, binding with swaps, stored values and the bout's reminder line.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "core/keymap.hpp"
+
+namespace {
+
+// Every action holds a real key and no key is held twice.
+void expect_one_key_each(const Keymap &map) {
+    std::set<int> seen;
+    for (int action = 0; action < KEYMAP_ACTIONS; ++action) {
+        EXPECT_NE(map.keys[action], SDL_SCANCODE_UNKNOWN) << keymap_setting_name(action);
+        EXPECT_TRUE(seen.insert(map.keys[action]).second) << keymap_setting_name(action) << " shares its key";
+    }
+}
+
+// Key names depend on the keyboard's layout, which SDL learns with its video subsystem.
+class KeymapTest : public ::testing::Test {
+  protected:
+    Keymap map{};
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        keymap_reset(&map);
+    }
+    void TearDown() override { SDL_Quit(); }
+};
+
+}  // namespace
+
+TEST_F(KeymapTest, DefaultsArePlayerOnesArrowsAndSpacePlayerTwosLeftHandAndEscape) {
+    const SDL_Scancode expected[KEYMAP_ACTIONS] = {SDL_SCANCODE_UP,
+                                                   SDL_SCANCODE_DOWN,
+                                                   SDL_SCANCODE_LEFT,
+                                                   SDL_SCANCODE_RIGHT,
+                                                   SDL_SCANCODE_SPACE,
+                                                   SDL_SCANCODE_W,
+                                                   SDL_SCANCODE_S,
+                                                   SDL_SCANCODE_A,
+                                                   SDL_SCANCODE_D,
+                                                   SDL_SCANCODE_TAB,
+                                                   SDL_SCANCODE_ESCAPE};
+    for (int action = 0; action < KEYMAP_ACTIONS; ++action) {
+        EXPECT_EQ(map.keys[action], expected[action]) << keymap_setting_name(action);
+        EXPECT_EQ(keymap_default(action), expected[action]);
+    }
+    // The bindings in force start out the same.
+    for (int action = 0; action < KEYMAP_ACTIONS; ++action) EXPECT_EQ(keymap.keys[action], expected[action]);
+    EXPECT_EQ(keymap_default(KEYMAP_ACTIONS), SDL_SCANCODE_UNKNOWN);
+    EXPECT_EQ(keymap_player(KEYMAP_P1_PUNCH), 1);
+    EXPECT_EQ(keymap_player(KEYMAP_P2_UP), 2);
+    EXPECT_EQ(keymap_player(KEYMAP_PAUSE), 0);
+}
+
+TEST_F(KeymapTest, BindingAHeldKeySwapsSoEveryActionKeepsOneKey) {
+    struct Case {
+        int action;
+        SDL_Scancode key;
+        int gaveUp;  // what keymap_bind returns
+        int other;   // an action whose key should now be `otherKey`, -1 none
+        SDL_Scancode otherKey;
+    };
+    const Case cases[] = {
+        {KEYMAP_P2_UP, SDL_SCANCODE_I, -1, -1, SDL_SCANCODE_UNKNOWN},            // a free key
+        {KEYMAP_P2_UP, SDL_SCANCODE_W, KEYMAP_P2_UP, -1, SDL_SCANCODE_UNKNOWN},  // its own key
+        {KEYMAP_P1_PUNCH, SDL_SCANCODE_TAB, KEYMAP_P2_PUNCH, KEYMAP_P2_PUNCH, SDL_SCANCODE_SPACE},
+        {KEYMAP_PAUSE, SDL_SCANCODE_UP, KEYMAP_P1_UP, KEYMAP_P1_UP, SDL_SCANCODE_ESCAPE},
+        {KEYMAP_P1_LEFT, SDL_SCANCODE_D, KEYMAP_P2_RIGHT, KEYMAP_P2_RIGHT, SDL_SCANCODE_LEFT},
+    };
+    for (const Case &c : cases) {
+        keymap_reset(&map);
+        SCOPED_TRACE(keymap_setting_name(c.action));
+        EXPECT_EQ(keymap_bind(&map, c.action, c.key), c.gaveUp);
+        EXPECT_EQ(map.keys[c.action], c.key);
+        EXPECT_EQ(keymap_action_of(&map, c.key), c.action);
+        if (c.other >= 0) { EXPECT_EQ(map.keys[c.other], c.otherKey); }
+        expect_one_key_each(map);
+    }
+}
+
+TEST_F(KeymapTest, OutOfRangeBindingsChangeNothing) {
+    const Keymap before = map;
+    EXPECT_EQ(keymap_bind(&map, -1, SDL_SCANCODE_I), -2);
+    EXPECT_EQ(keymap_bind(&map, KEYMAP_ACTIONS, SDL_SCANCODE_I), -2);
+    EXPECT_EQ(keymap_bind(&map, KEYMAP_P1_UP, SDL_SCANCODE_UNKNOWN), -2);
+    EXPECT_EQ(keymap_bind(&map, KEYMAP_P1_UP, SDL_NUM_SCANCODES), -2);
+    for (int action = 0; action < KEYMAP_ACTIONS; ++action) EXPECT_EQ(map.keys[action], before.keys[action]);
+    EXPECT_EQ(keymap_action_of(&map, SDL_SCANCODE_UNKNOWN), -1);
+    EXPECT_EQ(keymap_action_of(&map, SDL_SCANCODE_I), -1);
+}
+
+TEST_F(KeymapTest, ABindingRandomWalkNeverLosesOrSharesAKey) {
+    std::srand(12);
+    for (int step = 0; step < 2000; ++step) {
+        int action = std::rand() % KEYMAP_ACTIONS;
+        SDL_Scancode key = static_cast<SDL_Scancode>(SDL_SCANCODE_A + std::rand() % 60);
+        keymap_bind(&map, action, key);
+    }
+    expect_one_key_each(map);
+}
+
+TEST_F(KeymapTest, StoredValuesReadBackAsTheSamePositions) {
+    const SDL_Scancode keys[] = {
+        SDL_SCANCODE_I, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_KP_8, SDL_SCANCODE_RSHIFT, SDL_SCANCODE_GRAVE};
+    for (SDL_Scancode key : keys) {
+        keymap_reset(&map);
+        keymap_bind(&map, KEYMAP_P2_UP, key);
+        char stored[64];
+        keymap_save_entry(&map, KEYMAP_P2_UP, stored, sizeof stored);
+        ASSERT_NE(stored[0], '\0');
+        Keymap loaded{};
+        keymap_reset(&loaded);
+        EXPECT_EQ(keymap_load_entry(&loaded, KEYMAP_P2_UP, stored), 1) << stored;
+        EXPECT_EQ(loaded.keys[KEYMAP_P2_UP], key) << stored;
+        expect_one_key_each(loaded);
+    }
+    char cut[3];
+    keymap_save_entry(&map, KEYMAP_P1_LEFT, cut, sizeof cut);  // "Left" cut to fit
+    EXPECT_STREQ(cut, "Le");
+}
+
+TEST_F(KeymapTest, AStoredKeyThisKeyboardCannotGiveFallsBackToTheDefault) {
+    struct Case {
+        const char *value;
+        int bound;
+        SDL_Scancode key;
+    };
+    const Case cases[] = {
+        {"I", 1, SDL_SCANCODE_I},
+        {"Tab", 1, SDL_SCANCODE_TAB},  // player 1's punch: swaps with player 2's
+        {"12", 1, SDL_SCANCODE_I},     // a position by its number
+        {"Warp Drive", 0, SDL_SCANCODE_SPACE},
+        {"", 0, SDL_SCANCODE_SPACE},
+        {"0", 0, SDL_SCANCODE_SPACE},
+        {"512", 0, SDL_SCANCODE_SPACE},
+        {"99999999999999999999", 0, SDL_SCANCODE_SPACE},
+        {"-4", 0, SDL_SCANCODE_SPACE},
+        {"100", 0, SDL_SCANCODE_SPACE},  // the ISO key left of Z: none on the US layout SDL assumes here
+    };
+    for (const Case &c : cases) {
+        keymap_reset(&map);
+        keymap_bind(&map, KEYMAP_P1_PUNCH, SDL_SCANCODE_K);  // a key that a fallback must undo
+        EXPECT_EQ(keymap_load_entry(&map, KEYMAP_P1_PUNCH, c.value), c.bound) << c.value;
+        EXPECT_EQ(map.keys[KEYMAP_P1_PUNCH], c.key) << c.value;
+        expect_one_key_each(map);
+    }
+    EXPECT_EQ(keymap_load_entry(&map, KEYMAP_ACTIONS, "I"), 0);
+    EXPECT_EQ(keymap_load_entry(&map, KEYMAP_P1_UP, nullptr), 0);
+}
+
+TEST_F(KeymapTest, NamesFollowTheKeysAsTheLayoutLabelsThem) {
+    char name[KEYMAP_NAME_SIZE];
+    keymap_key_name(SDL_SCANCODE_W, name, sizeof name);
+    EXPECT_EQ(std::string(name), SDL_GetKeyName(SDL_GetKeyFromScancode(SDL_SCANCODE_W)));
+    keymap_key_name(SDL_SCANCODE_SPACE, name, sizeof name);
+    EXPECT_STREQ(name, "Space");
+    keymap_key_name(SDL_SCANCODE_UNKNOWN, name, sizeof name);
+    EXPECT_STRNE(name, "");
+    char cut[4];
+    keymap_key_name(SDL_SCANCODE_ESCAPE, cut, sizeof cut);
+    EXPECT_STREQ(cut, "Esc");
+
+    EXPECT_STREQ(keymap_action_label(KEYMAP_P2_LEFT), "Walk left");
+    EXPECT_STREQ(keymap_pad_label(KEYMAP_P1_PUNCH), "A");
+    EXPECT_STREQ(keymap_pad_label(KEYMAP_PAUSE), "Start");
+    EXPECT_EQ(keymap_setting_name(KEYMAP_ACTIONS), nullptr);
+    std::set<std::string> settings;
+    for (int action = 0; action < KEYMAP_ACTIONS; ++action) settings.insert(keymap_setting_name(action));
+    EXPECT_EQ(settings.size(), static_cast<size_t>(KEYMAP_ACTIONS));
+}
+
+TEST_F(KeymapTest, TheBoutsReminderNamesThePunchAndPauseKeysAsBound) {
+    char text[128];
+    keymap_hint_text(&map, 1, text, sizeof text);
+    EXPECT_STREQ(text, "Punch: Space   Pause: Escape");
+    keymap_hint_text(&map, 2, text, sizeof text);
+    EXPECT_STREQ(text, "Player 1 punch: Space   Player 2 punch: Tab   Pause: Escape");
+    keymap_bind(&map, KEYMAP_P1_PUNCH, SDL_SCANCODE_RCTRL);
+    keymap_bind(&map, KEYMAP_PAUSE, SDL_SCANCODE_P);
+    keymap_hint_text(&map, 1, text, sizeof text);
+    EXPECT_STREQ(text, "Punch: Right Ctrl   Pause: P");
+    char cut[8];
+    keymap_hint_text(&map, 2, cut, sizeof cut);
+    EXPECT_STREQ(cut, "Player ");
+}
