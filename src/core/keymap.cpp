@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/settings.hpp"
+
 namespace {
 
 struct ActionInfo {
@@ -15,17 +17,17 @@ struct ActionInfo {
 };
 
 constexpr ActionInfo actions[KEYMAP_ACTIONS] = {
-    {SDL_SCANCODE_UP, "Walk up", "D-pad up", "key_p1_up"},
-    {SDL_SCANCODE_DOWN, "Walk down", "D-pad down", "key_p1_down"},
-    {SDL_SCANCODE_LEFT, "Walk left", "D-pad left", "key_p1_left"},
-    {SDL_SCANCODE_RIGHT, "Walk right", "D-pad right", "key_p1_right"},
-    {SDL_SCANCODE_SPACE, "Punch", "A", "key_p1_punch"},
-    {SDL_SCANCODE_W, "Walk up", "D-pad up", "key_p2_up"},
-    {SDL_SCANCODE_S, "Walk down", "D-pad down", "key_p2_down"},
-    {SDL_SCANCODE_A, "Walk left", "D-pad left", "key_p2_left"},
-    {SDL_SCANCODE_D, "Walk right", "D-pad right", "key_p2_right"},
-    {SDL_SCANCODE_TAB, "Punch", "A", "key_p2_punch"},
-    {SDL_SCANCODE_ESCAPE, "Pause", "Start", "key_pause"},
+    {SDL_SCANCODE_UP, "Walk up", "D-pad up", "keys.player1.up"},
+    {SDL_SCANCODE_DOWN, "Walk down", "D-pad down", "keys.player1.down"},
+    {SDL_SCANCODE_LEFT, "Walk left", "D-pad left", "keys.player1.left"},
+    {SDL_SCANCODE_RIGHT, "Walk right", "D-pad right", "keys.player1.right"},
+    {SDL_SCANCODE_SPACE, "Punch", "A", "keys.player1.punch"},
+    {SDL_SCANCODE_W, "Walk up", "D-pad up", "keys.player2.up"},
+    {SDL_SCANCODE_S, "Walk down", "D-pad down", "keys.player2.down"},
+    {SDL_SCANCODE_A, "Walk left", "D-pad left", "keys.player2.left"},
+    {SDL_SCANCODE_D, "Walk right", "D-pad right", "keys.player2.right"},
+    {SDL_SCANCODE_TAB, "Punch", "A", "keys.player2.punch"},
+    {SDL_SCANCODE_ESCAPE, "Pause", "Start", "keys.pause"},
 };
 
 constexpr Keymap default_keymap() {
@@ -138,5 +140,20 @@ void keymap_hint_text(const Keymap *map, int players, char *text, size_t size) {
         std::snprintf(text, size, "Player 1 punch: %s   Player 2 punch: %s   Pause: %s", punch1, punch2, pause);
     } else {
         std::snprintf(text, size, "Punch: %s   Pause: %s", punch1, pause);
+    }
+}
+
+void keymap_load_settings(Keymap *map) {
+    for (int action = 0; action < KEYMAP_ACTIONS; ++action) {
+        const char *value = settings_get(actions[action].setting);
+        if (value) keymap_load_entry(map, action, value);
+    }
+}
+
+void keymap_save_settings(const Keymap *map) {
+    for (int action = 0; action < KEYMAP_ACTIONS; ++action) {
+        char value[KEYMAP_NAME_SIZE];
+        keymap_save_entry(map, action, value, sizeof value);
+        settings_set(actions[action].setting, value);
     }
 }

@@ -61,7 +61,7 @@ const char *keymap_action_label(int action);
 // The gamepad control that does the action on that player's pad: "D-pad up", "A", "Start".
 const char *keymap_pad_label(int action);
 
-// The name under which an action is stored with the settings, e.g. "key_p2_up"; null out of range.
+// The name under which an action is stored with the settings, e.g. "keys.player2.up"; null out of range.
 const char *keymap_setting_name(int action);
 
 // Writes the name of the key at a position as the keyboard's present layout
@@ -75,6 +75,13 @@ void keymap_save_entry(const Keymap *map, int action, char *text, size_t size);
 // this keyboard cannot produce, leaves the action on its default key and
 // prints one line; returns 1 when the stored key was bound, 0 otherwise.
 int keymap_load_entry(Keymap *map, int action, const char *value);
+
+// Takes every binding the settings hold (keymap_load_entry for each), after
+// the video subsystem has started, since only then is the keyboard known.
+void keymap_load_settings(Keymap *map);
+
+// Hands every binding to the settings, which write the file when one changed.
+void keymap_save_settings(const Keymap *map);
 
 // The one-line reminder of the keys a bout's players punch and pause with:
 // players 1 for the one boxer this machine drives, 2 for two on one keyboard.

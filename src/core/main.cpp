@@ -12,6 +12,7 @@
 #include "core/args.hpp"
 #include "core/context.hpp"
 #include "core/input.hpp"
+#include "core/keymap.hpp"
 #include "core/settings.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
@@ -170,6 +171,7 @@ int main_run(int argc, char *argv[]) {
             std::puts("Failed to load sound!");
         } else {
             settings_apply();
+            keymap_load_settings(&keymap);
             input_init();
             if (args.fullscreen || savedFullscreen) input_toggle_fullscreen();
             settings_watch();

@@ -74,6 +74,7 @@ void draw_row_arrows(int y, int height) {
 void choose(ControlsMenuState *menu) {
     if (menu->selected == CONTROLS_ROW_RESET) {
         keymap_reset(&keymap);
+        keymap_save_settings(&keymap);
         make_key_texts(menu);
         return;
     }
@@ -97,6 +98,7 @@ void handle_waiting(ControlsMenuState *menu, SDL_Scancode key) {
     menu->waiting = 0;
     if (key == SDL_SCANCODE_ESCAPE) return;
     keymap_bind(&keymap, menu->selected - 1, key);
+    keymap_save_settings(&keymap);
     make_key_texts(menu);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/keymap.hpp"
+#include "core/settings.hpp"
 
 namespace {
 
@@ -187,4 +188,32 @@ TEST_F(KeymapTest, TheBoutsReminderNamesThePunchAndPauseKeysAsBound) {
     char cut[8];
     keymap_hint_text(&map, 2, cut, sizeof cut);
     EXPECT_STREQ(cut, "Player ");
+}
+
+TEST_F(KeymapTest, TheSettingsCarryTheBindingsFromOneRunToTheNext) {
+    settings_forget();
+    keymap_bind(&map, KEYMAP_P2_UP, SDL_SCANCODE_I);
+    keymap_bind(&map, KEYMAP_P1_UP, SDL_SCANCODE_S);  // swaps with player 2's walk down
+    keymap_save_settings(&map);
+    EXPECT_STREQ(settings_get("keys.player2.up"), "I");
+    EXPECT_STREQ(settings_get("keys.player1.up"), "S");
+    EXPECT_STREQ(settings_get("keys.player2.down"), "Up");
+    EXPECT_STREQ(settings_get("keys.pause"), "Escape");
+
+    Keymap next{};
+    keymap_reset(&next);
+    keymap_load_settings(&next);
+    for (int action = 0; action < KEYMAP_ACTIONS; ++action) {
+        EXPECT_EQ(next.keys[action], map.keys[action]) << keymap_setting_name(action);
+    }
+
+    // A file that names one key twice still leaves every action a key of its own.
+    settings_forget();
+    settings_set("keys.player1.punch", "Tab");
+    settings_set("keys.player2.punch", "Tab");
+    keymap_reset(&next);
+    keymap_load_settings(&next);
+    EXPECT_EQ(next.keys[KEYMAP_P2_PUNCH], SDL_SCANCODE_TAB);
+    expect_one_key_each(next);
+    settings_forget();
 }
