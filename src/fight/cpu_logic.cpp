@@ -1,4 +1,4 @@
-// src/fight/cpu_logic.cpp — the computer opponent: timed random tactics, eight walking directions and punches.
+// src/fight/cpu_logic.cpp — the computer opponent: timed random tactics (easy) or a look every reaction (hard).
 #include "fight/cpu_logic.hpp"
 
 #include <SDL.h>
@@ -47,7 +47,9 @@ constexpr int32_t BELOW_PLAYER_UNITS = 15;
 
 int32_t draw(int32_t n) { return std::rand() % n; }
 
-int32_t ticks_now() { return static_cast<int32_t>(SDL_GetTicks()); }
+uint32_t (*clock_source)() = nullptr;
+
+int32_t ticks_now() { return static_cast<int32_t>(clock_source ? clock_source() : SDL_GetTicks()); }
 
 int fist_in_line(const Fighter *own, const Fighter *player) {
     SDL_Rect fist[3];
@@ -129,12 +131,101 @@ void decide_punch(CpuLogic *cpu, int32_t distance, int inLine) {
     }
 }
 
+// ---- Hard: the same body, a sharper look ----
+//
+// Easy turns a random tactic into a direction for up to 800 ms and punches by
+// chance. Hard looks again every CPU_HARD_LOOK_MS: it tries each of the nine
+// moves a player's arrow keys allow, one frame ahead, and takes the one that
+// brings its fist nearest the spot where it meets the player's nose at half
+// reach (2 points), giving the player's own fist a wide berth while that fist
+// can still strike. It punches only when the fist will land next frame, and
+// never into a punch of the player's that lands first.
+
+constexpr int32_t HARD_AIM_ROW_OFFSET = 12;  // units between the two boxes' tops when a fist meets a nose
+constexpr int32_t HARD_AIM_GAP = 2;          // units between the body boxes for a hit at half reach
+constexpr int32_t HARD_DANGER_COST = 64;     // units of aim traded to stay out of a live fist's way
+
+// Where a fighter will be next frame, moving as it moves now (knock-back included).
+Fighter ahead(const Fighter *fighter) {
+    Fighter next = *fighter;
+    next.x += fighter->knockFrames != 0 ? fighter->knockVelX : fighter->velX;
+    next.y += fighter->knockFrames != 0 ? fighter->knockVelY : fighter->velY;
+    return next;
+}
+
+// 1 when a punch of `attacker` started now reaches `defender`'s nose at half
+// or full reach, both standing as they are.
+int punch_lands(const Fighter *attacker, const Fighter *defender) {
+    Fighter fist = *attacker;
+    fist.knockFrames = 0;
+    fighter_set_punching_arm(&fist, defender->y);
+    const int32_t reaches[] = {2, 3};
+    for (int32_t stage : reaches) {
+        fist.punchStage = stage;
+        if (fighter_check_punch(&fist, defender)) return 1;
+    }
+    return 0;
+}
+
+// 1 while the fighter's fist can still strike within the next frames: idle
+// and free, or in the first stages of a punch.
+int fist_live(const Fighter *fighter) { return fighter->knockFrames == 0 && fighter->punchStage <= 3; }
+
+// What standing at `own` costs, in units: the aim still to make up, and the
+// danger of a live fist.
+int32_t spot_cost(const Fighter *own, const Fighter *player) {
+    const Context *ctx = context_get();
+    int32_t rows = (player->y - own->y) / ctx->unitHeight;
+    // Above the player the lower fist aims, below it the upper one: keep to the side it stands on.
+    int32_t rowError = rows >= 0 ? rows - HARD_AIM_ROW_OFFSET : rows + HARD_AIM_ROW_OFFSET;
+    int32_t gap =
+        std::abs(fighter_get_collision_x(player) - fighter_get_collision_x(own)) / ctx->unitWidth - FIGHTER_BODY_UNITS;
+    int32_t cost = std::abs(rowError) + std::abs(gap - HARD_AIM_GAP);
+    if (fist_live(player) && punch_lands(player, own)) cost += HARD_DANGER_COST;
+    return cost;
+}
+
+int32_t hard_move(const Fighter *own, const Fighter *player) {
+    const Fighter next = ahead(player);
+    int32_t best = MOVE_STAND;
+    int32_t bestCost = 0;
+    for (int32_t move = MOVE_STAND; move < MOVE_STATES; ++move) {
+        Fighter tried = *own;
+        tried.velX = move_steps[move].x * own->speedX;
+        tried.velY = move_steps[move].y * own->speedY;
+        fighter_move(&tried, &next, &context_get()->ring);
+        int32_t cost = spot_cost(&tried, &next);
+        if (move == MOVE_STAND || cost < bestCost) {
+            best = move;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+void hard_check_state(CpuLogic *cpu, Fighter *own, Fighter *player, int32_t now) {
+    if (cpu->nextMoveAt > now) return;
+    cpu->moveState = hard_move(own, player);
+    cpu->nextMoveAt = now + CPU_HARD_LOOK_MS;
+    if (own->punchStage != 0 || own->knockFrames != 0) return;
+    const Fighter next = ahead(player);
+    // The player's punch already on its way lands first and voids ours.
+    bool beaten = player->punchStage >= 1 && player->punchStage <= 2 && punch_lands(player, own);
+    if (!beaten && punch_lands(own, &next)) cpu->punchRequested = 1;
+}
+
 }  // namespace
 
 void cpu_logic_init(CpuLogic *cpu) { *cpu = CpuLogic{}; }
 
+void cpu_logic_set_clock(uint32_t (*clock)()) { clock_source = clock; }
+
 void cpu_logic_check_state(CpuLogic *cpu, Fighter *own, Fighter *player, int32_t distance) {
     int32_t now = ticks_now();
+    if (cpu->difficulty == CPU_HARD) {
+        hard_check_state(cpu, own, player, now);
+        return;
+    }
 
     // One fighter straight above the other: neither can reach the other's
     // nose, so sidestep and decide nothing else until the boxes part.
@@ -158,7 +249,8 @@ void cpu_logic_state_intructions(CpuLogic *cpu, Fighter *own) {
         own->velY = move_steps[cpu->moveState].y * own->speedY;
     }
     if (cpu->punchRequested && own->punchStage == 0) {
-        cpu->nextPunchAt = ticks_now() + 100 + draw(400);
+        // Hard throws a punch as soon as a player could: when the last one is over.
+        cpu->nextPunchAt = cpu->difficulty == CPU_HARD ? 0 : ticks_now() + 100 + draw(400);
         own->punchStage = 1;
         cpu->punchRequested = 0;
     }

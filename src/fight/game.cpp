@@ -366,6 +366,7 @@ void game_load(Game *game) {
             std::exit(1);
         }
         cpu_logic_init(game->cpu);
+        game->cpu->difficulty = ctx->difficulty;
     }
 
     game->distance = 0;

@@ -30,6 +30,12 @@ constexpr int32_t PREVIEW1_UNIT_X = 29;
 constexpr int32_t PREVIEW2_UNIT_X = 67;
 // The previews are drawn on a grid this many times finer than the window height.
 constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
+// Below the previews, a line in the small font says what the difficulty shown does.
+constexpr double HINT_ROW = 0.8;
+constexpr const char *easy_hint = "Easy: plans by chance, punches at random";
+constexpr const char *hard_hint = "Hard: reacts fast, aims, punches only to land";
+
+Texture difficulty_hint = {};
 
 // The row below the previews that opens the controls screen.
 Texture controls_row = {};
@@ -46,7 +52,9 @@ void make_sound_text(const char *failure) {
 }
 
 void make_difficulty_text(const char *failure) {
-    remake(&option3, context_get()->difficulty == 1 ? "Difficulty: Easy" : "Difficulty: Hard", gFont, failure);
+    const bool easy = context_get()->difficulty == 1;
+    remake(&option3, easy ? "Difficulty: Easy" : "Difficulty: Hard", gFont, failure);
+    remake(&difficulty_hint, easy ? easy_hint : hard_hint, gFontSmaller, failure);
 }
 
 void make_time_text(const char *failure) {
@@ -144,6 +152,7 @@ void options_render(OptionsMenuState *menu) {
     menu_draw_centred(&controls_row, row_y(OPTIONS_ROW_CONTROLS - 1));
     if (fighter1) fighter_render(fighter1, 0, 0);
     if (fighter2) fighter_render(fighter2, 0, 0);
+    menu_draw_centred(&difficulty_hint, menu_row_y(HINT_ROW));
 
     // Every row is framed at the difficulty text's width, the widest of them.
     menu_draw_arrows(&option3, row_y(menu->selected - 1));
@@ -155,6 +164,7 @@ void options_unload(OptionsMenuState *) {
     texture_destroy(&option1);
     texture_destroy(&option3);
     texture_destroy(&option4);
+    texture_destroy(&difficulty_hint);
     texture_destroy(&controls_row);
     context_calc_units();
     context_calc_ring();

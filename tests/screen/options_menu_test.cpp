@@ -325,3 +325,28 @@ TEST_F(OptionsScreen, ClosingTheWindowQuits) {
     EXPECT_EQ(menu()->selected, 1);
     context_state_machine()->nextState = STATE_NONE;
 }
+
+TEST_F(OptionsScreen, SaysWhatEachDifficultyDoesBelowThePreviews) {
+    struct Step {
+        int32_t difficulty;
+        const char *hint;
+    };
+    const Step steps[] = {
+        {1, "Easy: plans by chance, punches at random"},
+        {2, "Hard: reacts fast, aims, punches only to land"},
+        {1, "Easy: plans by chance, punches at random"},
+    };
+    enter_options();
+    press(SDLK_DOWN);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.hint);
+        EXPECT_EQ(context_get()->difficulty, step.difficulty);
+        std::vector<uint32_t> frame = render_frame();
+        EXPECT_EQ(fixture_text_mismatches(frame, step.hint, gFontSmaller, text_color_dark, -1, H * 8 / 10), 0);
+        // The line stands on its own, clear of the rows above it.
+        SDL_Rect drawn = fixture_drawn_in(frame, SDL_Rect{0, H * 8 / 10 - 6, W, 6});
+        EXPECT_EQ(drawn.w, 0);
+        expect_arrows_on(frame, 1);
+        press(SDLK_RETURN);
+    }
+}

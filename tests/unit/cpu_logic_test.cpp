@@ -91,7 +91,7 @@ class CpuTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CpuTest, InitClearsTheRecord) {
-    cpu = CpuLogic{5, 3, 7, 8, 1, 9};
+    cpu = CpuLogic{5, 3, 7, 8, 1, 9, CPU_HARD};
     cpu_logic_init(&cpu);
     EXPECT_EQ(cpu.nextTacticAt, 0);
     EXPECT_EQ(cpu.tactic, 0);
@@ -99,6 +99,7 @@ TEST_F(CpuTest, InitClearsTheRecord) {
     EXPECT_EQ(cpu.moveState, 0);
     EXPECT_EQ(cpu.punchRequested, 0);
     EXPECT_EQ(cpu.nextPunchAt, 0);
+    EXPECT_EQ(cpu.difficulty, 0) << "a cleared record plays the easy way";
 }
 
 TEST_F(CpuTest, StackedFightersOnlySidestep) {

@@ -1,0 +1,161 @@
+// tests/unit/cpu_bout_test.cpp — whole seeded bouts against one scripted player: Hard beats it by more than Easy does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/context.hpp"
+#include "core/state_machine.hpp"
+#include "core/utility.hpp"
+#include "fight/cpu_logic.hpp"
+#include "fight/fighter.hpp"
+#include "fight/game.hpp"
+
+namespace {
+
+constexpr int BOUTS = 24;
+constexpr int BOUT_FRAMES = 120 * 30;  // two minutes of 33 ms frames
+constexpr uint32_t FRAME_MS = 33;
+
+uint32_t boutTicks = 0;
+uint32_t bout_clock() { return boutTicks; }
+
+// A steady, fair player: it looks every fourth frame (a reaction of about
+// 130 ms), lines its fist up with the opponent's nose and walks in to half
+// reach, punches when in line and close, and now and then strays. It draws on
+// a generator of its own, so the opponent's draws do not change its play.
+struct ScriptedPlayer {
+    uint32_t state;
+
+    uint32_t next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+
+    int chance(int percent) { return static_cast<int>(next() % 100) < percent; }
+
+    void play(Fighter *self, const Fighter *other, int32_t frame) {
+        if (frame % 3 != 0) return;
+        const Context *ctx = context_get();
+        int32_t stepX = 0, stepY = 0;
+        if (chance(10)) {
+            stepX = static_cast<int32_t>(next() % 3) - 1;
+            stepY = static_cast<int32_t>(next() % 3) - 1;
+        } else {
+            int32_t rows = (other->y - self->y) / ctx->unitHeight;
+            int32_t want = rows >= 0 ? 12 : -12;
+            if (rows < want - 2) stepY = 1;
+            if (rows > want + 2) stepY = -1;
+            stepY = -stepY;  // moving itself, the gap changes the other way
+            int32_t gap = std::abs(fighter_get_collision_x(other) - fighter_get_collision_x(self)) / ctx->unitWidth -
+                          FIGHTER_BODY_UNITS;
+            int32_t towards = fighter_get_collision_x(other) > fighter_get_collision_x(self) ? 1 : -1;
+            if (gap > 4) stepX = towards;
+        }
+        self->velX = stepX * self->speedX;
+        self->velY = stepY * self->speedY;
+        if (self->punchStage != 0) return;
+        SDL_Rect fist[3];
+        fighter_get_punch_rect(self, fist, 3);
+        SDL_Rect nose = fighter_get_nose_rect(other);
+        int32_t gap = std::abs(fighter_get_collision_x(other) - fighter_get_collision_x(self)) / ctx->unitWidth -
+                      FIGHTER_BODY_UNITS;
+        for (const SDL_Rect &part : fist) {
+            if (check_collision_on_y_axis(part, nose) && gap <= 14) {
+                self->punchStage = 1;
+                return;
+            }
+        }
+    }
+};
+
+struct Outcome {
+    int32_t player, cpu;
+};
+
+class CpuBoutTest : public ::testing::Test {
+  protected:
+    StateMachine machine{};
+
+    void SetUp() override {
+        context = Context{};
+        context.windowWidth = 800;
+        context.windowHeight = 640;
+        context.soundOn = 0;
+        context.fightTime = 120;
+        context.fighter1Color = 1;
+        context.fighter2Color = 2;
+        context.gameMode = MODE_CPU;
+        context_calc_units();
+        context_calc_ring();
+        state_init(&machine);
+        context.stateMachine = &machine;
+        cpu_logic_set_clock(bout_clock);
+    }
+
+    void TearDown() override {
+        cpu_logic_set_clock(nullptr);
+        context.stateMachine = nullptr;
+    }
+
+    // One bout of two minutes (or until 99 points), the fight's own update
+    // doing every rule; both sides seeded by `seed`.
+    Outcome bout(int32_t difficulty, unsigned seed) {
+        context.difficulty = difficulty;
+        context.frameCount = 0;
+        std::srand(seed);
+        ScriptedPlayer player{seed * 2654435761u};
+        boutTicks = 1000;
+        Game game{};
+        machine.stateObject = &game;
+        game_load(&game);
+        for (int32_t frame = 0; frame < BOUT_FRAMES && game.running; ++frame) {
+            player.play(game.boxer1, game.boxer2, frame);
+            game_update(&game);
+            ++context.frameCount;
+            boutTicks += FRAME_MS;
+        }
+        Outcome outcome = {game.boxer1->score, game.boxer2->score};
+        game_unload(&game);
+        machine.stateObject = nullptr;
+        return outcome;
+    }
+
+    // The computer's average lead in points over BOUTS seeded bouts.
+    double average_margin(int32_t difficulty) {
+        long sum = 0, cpuPoints = 0, playerPoints = 0;
+        for (unsigned seed = 1; seed <= BOUTS; ++seed) {
+            Outcome outcome = bout(difficulty, seed);
+            sum += outcome.cpu - outcome.player;
+            cpuPoints += outcome.cpu;
+            playerPoints += outcome.player;
+        }
+        std::printf("difficulty %d: computer %.1f, player %.1f, margin %+.1f points a bout (%d bouts)\n",
+                    difficulty,
+                    static_cast<double>(cpuPoints) / BOUTS,
+                    static_cast<double>(playerPoints) / BOUTS,
+                    static_cast<double>(sum) / BOUTS,
+                    BOUTS);
+        return static_cast<double>(sum) / BOUTS;
+    }
+};
+
+}  // namespace
+
+TEST_F(CpuBoutTest, HardWinsByClearlyMoreThanEasy) {
+    double easy = average_margin(CPU_EASY);
+    double hard = average_margin(CPU_HARD);
+    EXPECT_GT(hard, easy + 10.0) << "easy " << easy << ", hard " << hard;
+    EXPECT_GT(hard, 0.0) << "hard should beat the scripted player on average";
+}
+
+TEST_F(CpuBoutTest, TheSameSeedPlaysTheSameBout) {
+    for (int32_t difficulty : {CPU_EASY, CPU_HARD}) {
+        Outcome first = bout(difficulty, 7);
+        Outcome again = bout(difficulty, 7);
+        EXPECT_EQ(first.player, again.player) << "difficulty " << difficulty;
+        EXPECT_EQ(first.cpu, again.cpu) << "difficulty " << difficulty;
+        EXPECT_GT(first.player + first.cpu, 0) << "a bout with no points says nothing";
+    }
+}
