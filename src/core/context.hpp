@@ -65,12 +65,3 @@ void context_teardown();
 
 // Milliseconds to sleep after a frame whose work took `elapsed` ms.
 uint32_t context_frame_delay(uint32_t elapsed);
-
-// Microseconds the guest's read window may wait `elapsed` ms into the frame.
-uint32_t context_guest_wait_us(uint32_t elapsed);
-
-// One read window of a network fight: reads up to two datagrams of the
-// expected letter (stopping at a leave message) and interprets the last one
-// read. The guest's window (guest 1) waits within the frame budget; the
-// host's only polls.
-void context_read_window(char expected, int guest);

@@ -14,6 +14,7 @@
 #include "core/input.hpp"
 #include "core/keymap.hpp"
 #include "core/settings.hpp"
+#include "fight/lan_fight.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
 #include "net/messages.hpp"
@@ -137,10 +138,12 @@ void main_frame() {
     // A LAN bout reads the socket only at these two points of the frame: the
     // host takes the guest's keys before the rules run, the guest takes the
     // host's state after them, within what is left of the frame's budget.
-    if (lan_bout_shown(machine) && netInfo.isHost) context_read_window(MSG_KEY_PRESS, 0);
+    if (lan_bout_shown(machine) && netInfo.isHost)
+        lan_fight_read_window(static_cast<Game *>(machine->stateObject), MSG_KEY_PRESS, 0);
     machine->update(machine->stateObject);
     state_change(machine);
-    if (lan_bout_shown(machine) && !netInfo.isHost) context_read_window(MSG_GAME_STATE, 1);
+    if (lan_bout_shown(machine) && !netInfo.isHost)
+        lan_fight_read_window(static_cast<Game *>(machine->stateObject), MSG_GAME_STATE, 1);
     machine->render(machine->stateObject);
     input_frame();
     settings_frame();

@@ -16,6 +16,7 @@
 #include "core/utility.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
+#include "fight/lan_fight.hpp"
 #include "net/messages.hpp"
 #include "net/net.hpp"
 
@@ -31,12 +32,8 @@ constexpr int32_t PAUSE_ITEM_RESTART = 2;
 constexpr int32_t PAUSE_ITEM_QUIT = 3;
 constexpr int32_t PAUSE_ITEMS = 3;
 
-constexpr int32_t PAUSED_HERE = 1;
-constexpr int32_t PAUSED_BY_PEER = 2;
-
 constexpr int32_t END_SCREEN_DELAY_S = 2;
 constexpr uint32_t PEER_FREEZE_MS = 1000;
-constexpr uint32_t PEER_GONE_MS = 5000;
 constexpr int LEAVE_MESSAGES = 3;
 
 constexpr SDL_Color ring_outline_color = {0, 90, 100, 255};
@@ -140,7 +137,11 @@ void handle_key(Game *game, Context *ctx, const SDL_Keysym &keysym, bool down) {
     }
     if (!down) return;
     int action = keymap_action_of(&keymap, keysym.scancode);
-    if (action == KEYMAP_P1_PUNCH) start_punch(local_fighter(game, ctx));
+    if (action == KEYMAP_P1_PUNCH) {
+        // The host decides the guest's punch; the guest asks until it shows.
+        if (is_lan_guest(ctx) && local_fighter(game, ctx)->punchStage == 0) game->punchReport = LAN_PUNCH_REPORT_FRAMES;
+        start_punch(local_fighter(game, ctx));
+    }
     if (action == KEYMAP_P2_PUNCH && ctx->gameMode == MODE_LOCAL) start_punch(game->boxer2);
     // Escape stays the pause menu's way back whatever key pauses; a key that
     // opened or closed the menu does nothing in it, so a pause bound to Return
@@ -375,6 +376,7 @@ void game_load(Game *game) {
     game->pauseItem = PAUSE_ITEM_SOUND;
     game->endScreenAt = 0;
     for (int32_t &presses : game->pressesSeen) presses = 0;
+    game->punchReport = 0;
 }
 
 void game_handle_input(Game *game) {
@@ -391,7 +393,7 @@ void game_handle_input(Game *game) {
             handle_key(game, ctx, event.key.keysym, event.type == SDL_KEYDOWN);
         }
     }
-    if (is_lan_guest(ctx) && net_validate_ip4(context_net_info()->peerIp)) messages_key_press();
+    if (is_lan_guest(ctx) && net_validate_ip4(context_net_info()->peerIp)) lan_fight_send_keys(game);
 }
 
 void game_update(Game *game) {
@@ -399,7 +401,7 @@ void game_update(Game *game) {
     uint32_t ticks = SDL_GetTicks();
     bool lan = is_lan(ctx);
 
-    if (lan && context_net_info()->heartbeat + PEER_GONE_MS < ticks) {
+    if (lan && context_net_info()->heartbeat + NET_PEER_SILENCE_MS < ticks) {
         game_request_end(game);
         net_reset_peer_info();
     }
@@ -424,7 +426,7 @@ void game_update(Game *game) {
         if (cpu) game->distance = game_opponents_distance_x(game->boxer1, game->boxer2);
     }
 
-    if (is_lan_host(ctx) && net_validate_ip4(context_net_info()->peerIp)) messages_game_state();
+    if (is_lan_host(ctx) && net_validate_ip4(context_net_info()->peerIp)) lan_fight_send_state(game);
 }
 
 void game_check_for_end(Game *game) {
@@ -466,7 +468,7 @@ int32_t game_opponents_distance_x(const Fighter *first, const Fighter *second) {
 int32_t game_key_layout(const Game *game) { return game->pauseState != 0 ? INPUT_LAYOUT_PAUSE : INPUT_LAYOUT_FIGHT; }
 
 void game_request_end(const Game *game) {
-    const bool lost = is_lan(context_get()) && context_net_info()->heartbeat + PEER_GONE_MS < SDL_GetTicks();
+    const bool lost = is_lan(context_get()) && context_net_info()->heartbeat + NET_PEER_SILENCE_MS < SDL_GetTicks();
     const FightResult result = {game->boxer1->score, game->boxer2->score, lost ? 1 : 0};
     state_request_end(&result);
 }
@@ -563,7 +565,7 @@ void game_render_pause_menu(const Game *game) {
     char status[32] = "";
     if (game->pauseState == PAUSED_HERE) {
         std::snprintf(status, sizeof status, "Press ESC to resume");
-    } else if (game->pauseState == PAUSED_BY_PEER) {
+    } else if (game->pauseState == PAUSED_BY_OTHER) {
         std::snprintf(status, sizeof status, "Paused by %.10s", context_net_info()->peerUsername);
     }
     if (status[0] == '\0') return;

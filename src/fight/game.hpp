@@ -25,6 +25,7 @@ struct Game {
     // Per walking key, its key-downs this bout has seen and not yet seen
     // released: the keyboard and a pad may both hold the same direction.
     int32_t pressesSeen[GAME_WALK_KEYS];
+    int32_t punchReport;  // LAN guest: frames left to keep asking the host for the punch pressed
 };
 
 // Fills a Game record for a new bout (also used to restart).

@@ -1,26 +1,13 @@
-// src/net/messages.cpp — the nine LAN messages: their encoding, their sending and what a received one does.
+// src/net/messages.cpp — the nine LAN messages: encoding and sending, decoding, and the one acceptance check.
 #include "net/messages.hpp"
 
-#include <SDL.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "core/context.hpp"
-#include "core/state_machine.hpp"
-#include "fight/fighter.hpp"
-#include "fight/game.hpp"
 #include "net/net.hpp"
-#include "net/peer_list.hpp"
 #include "net/token_list.hpp"
-#include "screens/lan_menu.hpp"
 
 namespace {
-
-constexpr int ROOM_SCRATCH_WIDE = 20;
-constexpr int NUMBER_SCRATCH = 20;
-constexpr int ANNOUNCEMENT_FIELDS = 6;
 
 // A peer's unit position is kept well inside what the pixel arithmetic can hold.
 constexpr int32_t UNIT_POSITION_LIMIT = 1000;
@@ -28,39 +15,26 @@ constexpr int32_t MAX_PUNCH_FRAMES = 1000;
 constexpr int32_t MAX_SCORE = 999;
 constexpr int32_t MAX_REMAINING = 24 * 60 * 60;
 
-constexpr int32_t PAUSE_RUNNING = 0;
-constexpr int32_t PAUSED_HERE = 1;
-constexpr int32_t PAUSED_BY_OTHER = 2;
-
-Game *shown_fight() {
-    const StateMachine *machine = context_state_machine();
-    if (!machine || machine->currentState != STATE_GAME) return nullptr;
-    Game *game = static_cast<Game *>(machine->stateObject);
-    if (!game || !game->boxer1 || !game->boxer2) return nullptr;
-    return game;
-}
-
-LanMenuState *shown_lobby() {
-    const StateMachine *machine = context_state_machine();
-    if (!machine || machine->currentState != STATE_LAN_MENU) return nullptr;
-    return static_cast<LanMenuState *>(machine->stateObject);
-}
-
-void add_text(char *buffer, const char *text) {
-    concat_str_to_buffer(text, static_cast<int>(std::strlen(text)), buffer);
-}
+// --- encoding ----------------------------------------------------------------
 
 void add_space(char *buffer) {
     size_t used = strnlen(buffer, MESSAGE_SIZE);
     if (used + 1 < static_cast<size_t>(MESSAGE_SIZE)) buffer[used] = ' ';
 }
 
-void add_fighter(char *buffer, const Fighter *fighter) {
-    int32_t unitX = 0;
-    int32_t unitY = 0;
-    fighter_get_unit_from_pos(&unitX, &unitY, fighter);
-    const int32_t values[] = {unitX,
-                              unitY,
+void add_text(char *buffer, const char *text) {
+    add_space(buffer);
+    concat_str_to_buffer(text, static_cast<int>(std::strlen(text)), buffer);
+}
+
+void add_number(char *buffer, int32_t value) {
+    add_space(buffer);
+    concat_int_to_buffer(value, buffer);
+}
+
+void add_fighter(char *buffer, const MessageFighter *fighter) {
+    const int32_t values[] = {fighter->unitX,
+                              fighter->unitY,
                               fighter->side,
                               fighter->punchStage,
                               fighter->punchArm,
@@ -68,329 +42,300 @@ void add_fighter(char *buffer, const Fighter *fighter) {
                               fighter->knockFrames,
                               fighter->flexArm,
                               fighter->score};
-    for (int32_t value : values) {
-        add_space(buffer);
-        concat_int_to_buffer(value, buffer);
-    }
+    for (int32_t value : values) add_number(buffer, value);
 }
 
-// Room id, then the sender's own name: the layout of 'b', 'd', 'g', 'h' and 'i'.
-void encode_short(char *buffer) {
-    add_text(buffer, netInfo.roomId);
-    add_space(buffer);
-    add_text(buffer, netInfo.username);
-}
-
-int encode_body(char letter, char *buffer) {
-    switch (letter) {
+int encode_body(const Message *message, char *buffer) {
+    // Field 1 follows the letter without a separator.
+    concat_str_to_buffer(message->roomId, static_cast<int>(strnlen(message->roomId, ROOM_ID_SIZE)), buffer);
+    switch (message->letter) {
     case MSG_GAME_CREATE:
-        add_text(buffer, netInfo.roomId);
-        add_space(buffer);
-        add_text(buffer, netInfo.username);
-        add_space(buffer);
-        add_text(buffer, netInfo.peerUsername);
-        add_space(buffer);
-        concat_int_to_buffer(context_get()->fightTime, buffer);
-        add_space(buffer);
-        concat_int_to_buffer(netInfo.fighter1Color, buffer);
-        add_space(buffer);
-        concat_int_to_buffer(netInfo.fighter2Color, buffer);
+        add_text(buffer, message->name);
+        add_text(buffer, message->guestName);
+        add_number(buffer, message->fightTime);
+        add_number(buffer, message->fighter1Color);
+        add_number(buffer, message->fighter2Color);
         return 1;
     case MSG_JOINED_GAME:
     case MSG_STARTING_GAME_ACK:
     case MSG_KICK_GAME:
     case MSG_CANCEL_GAME:
-    case MSG_LEAVE_GAME: encode_short(buffer); return 1;
+    case MSG_LEAVE_GAME: add_text(buffer, message->name); return 1;
     case MSG_STARTING_GAME:
-        add_text(buffer, netInfo.roomId);
-        add_space(buffer);
-        concat_int_to_buffer(netInfo.fighter1Color, buffer);
-        add_space(buffer);
-        concat_int_to_buffer(netInfo.fighter2Color, buffer);
+        add_number(buffer, message->fighter1Color);
+        add_number(buffer, message->fighter2Color);
         return 1;
-    case MSG_GAME_STATE: {
-        const Game *game = shown_fight();
-        if (!game) return 0;
-        add_text(buffer, netInfo.roomId);
-        add_space(buffer);
-        concat_int_to_buffer(static_cast<int>(netInfo.sentMsgNumber), buffer);
-        add_fighter(buffer, game->boxer1);
-        add_fighter(buffer, game->boxer2);
-        add_space(buffer);
-        concat_int_to_buffer(game->remaining, buffer);
-        add_space(buffer);
-        concat_int_to_buffer(game->pauseState, buffer);
+    case MSG_GAME_STATE:
+        add_number(buffer, static_cast<int32_t>(message->number));
+        add_fighter(buffer, &message->fighters[0]);
+        add_fighter(buffer, &message->fighters[1]);
+        add_number(buffer, message->remaining);
+        add_number(buffer, message->pauseState);
         return 1;
-    }
-    case MSG_KEY_PRESS: {
-        const Game *game = shown_fight();
-        if (!game) return 0;
-        const int32_t values[] = {game->boxer2->velX, game->boxer2->velY, game->boxer2->punchStage, game->pauseState};
-        add_text(buffer, netInfo.roomId);
-        add_space(buffer);
-        concat_int_to_buffer(static_cast<int>(netInfo.sentMsgNumber), buffer);
-        for (int32_t value : values) {
-            add_space(buffer);
-            concat_int_to_buffer(value, buffer);
-        }
+    case MSG_KEY_PRESS:
+        add_number(buffer, static_cast<int32_t>(message->number));
+        add_number(buffer, message->velX);
+        add_number(buffer, message->velY);
+        add_number(buffer, message->punchStage);
+        add_number(buffer, message->pauseState);
         return 1;
-    }
     default: return 0;
     }
 }
 
-int send_message(char letter, char destination) {
+int send_message(const Message *message, char destination) {
     char buffer[MESSAGE_SIZE];
-    if (!messages_encode(letter, buffer)) return 0;
+    if (!messages_encode(message, buffer)) return 0;
     return net_send_udp_abstract(destination, buffer, MESSAGE_SIZE);
 }
+
+int send_lobby_message(char letter, char destination) {
+    Message message;
+    if (!messages_make(letter, 0, &message)) return 0;
+    return send_message(&message, destination);
+}
+
+// A fight message goes out with this player's room and its running count.
+int send_fight_message(const Message *fight, char letter) {
+    Message message = *fight;
+    message.letter = letter;
+    std::snprintf(message.roomId, sizeof message.roomId, "%s", netInfo.roomId);
+    message.number = netInfo.sentMsgNumber;
+    return send_message(&message, DEST_PEER);
+}
+
+// --- decoding ----------------------------------------------------------------
 
 int32_t clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
 
 int32_t sign(int32_t value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
 
-// The fields of one received message, read by number; numbers share one
-// scratch, so a missing field repeats the one read before it.
-struct Fields {
-    ListNode *tokens = nullptr;
-    char number[NUMBER_SCRATCH] = {};
+// Nine numbers of a game state: one boxer as the host has it. The fields that
+// select sprites are the fight's to hold to their ranges.
+void read_fighter(TokenReader *reader, MessageFighter *fighter) {
+    fighter->unitX = clamp(token_read_number(reader), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT);
+    fighter->unitY = clamp(token_read_number(reader), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT);
+    fighter->side = clamp(token_read_number(reader), 0, 1);
+    fighter->punchStage = token_read_number(reader);
+    fighter->punchArm = clamp(token_read_number(reader), 0, 1);
+    fighter->punchFrames = clamp(token_read_number(reader), 0, MAX_PUNCH_FRAMES);
+    fighter->knockFrames = token_read_number(reader);
+    fighter->flexArm = token_read_number(reader);
+    fighter->score = clamp(token_read_number(reader), 0, MAX_SCORE);
+}
 
-    explicit Fields(const char *message) { extract_tokens_from_transmission(message, 1, &tokens); }
-    ~Fields() { delete_token_list(&tokens); }
-    Fields(const Fields &) = delete;
-    Fields &operator=(const Fields &) = delete;
-
-    void text(char *destination, unsigned size, int n) const {
-        get_string_token_by_number(destination, size, n, tokens);
+void decode_body(TokenReader *reader, Message *message) {
+    switch (message->letter) {
+    case MSG_GAME_CREATE:
+        token_read_text(reader, message->name, sizeof message->name);
+        token_read_text(reader, message->guestName, sizeof message->guestName);
+        message->fightTime = token_read_number(reader);
+        message->fighter1Color = static_cast<uint16_t>(token_read_number(reader));
+        message->fighter2Color = static_cast<uint16_t>(token_read_number(reader));
+        break;
+    case MSG_JOINED_GAME:
+    case MSG_STARTING_GAME_ACK:
+    case MSG_KICK_GAME:
+    case MSG_CANCEL_GAME:
+    case MSG_LEAVE_GAME: token_read_text(reader, message->name, sizeof message->name); break;
+    case MSG_STARTING_GAME:
+        message->fighter1Color = static_cast<uint16_t>(token_read_number(reader));
+        message->fighter2Color = static_cast<uint16_t>(token_read_number(reader));
+        break;
+    case MSG_GAME_STATE:
+        message->number = static_cast<uint32_t>(token_read_number(reader));
+        read_fighter(reader, &message->fighters[0]);
+        read_fighter(reader, &message->fighters[1]);
+        message->remaining = clamp(token_read_number(reader), 0, MAX_REMAINING);
+        message->pauseState = token_read_number(reader);
+        break;
+    case MSG_KEY_PRESS:
+        message->number = static_cast<uint32_t>(token_read_number(reader));
+        // Only the direction is taken: the step is the host's own, so windows
+        // of other sizes walk at the same pace and no peer can move a boxer further.
+        message->velX = sign(token_read_number(reader));
+        message->velY = sign(token_read_number(reader));
+        message->punchStage = token_read_number(reader);
+        message->pauseState = token_read_number(reader);
+        break;
+    default: break;
     }
+}
 
-    int32_t integer(int n) {
-        get_string_token_by_number(number, sizeof number, n, tokens);
-        return token_parse_int(number);
-    }
+// --- the acceptance table ----------------------------------------------------
 
-    // Field 1 is a room id as rooms are made: 8 characters, no more, no fewer.
-    int names_a_room() const { return get_token_length_by_number(1, tokens) == ROOM_ID_SIZE - 1; }
+enum CheckScreen : int32_t { IN_LOBBY, IN_LOBBY_STARTING, IN_FIGHT, IN_LOBBY_OR_FIGHT };
+enum CheckRole : int32_t { ROLE_HOST, ROLE_NOT_HOST, ROLE_ANY };
+// A sender or room test: none, always, only for the part that concerns this
+// player's own room, or only once the host has a guest.
+enum CheckTest : int32_t { TEST_NONE, TEST_ALWAYS, TEST_OWN_ROOM_PART, TEST_ONCE_SEATED };
+enum CheckOrder : int32_t { ORDER_NONE, ORDER_NEWER };
 
-    // Field 1 names this player's room: the whole field, not a cut copy of it.
-    int for_this_room() const {
-        char room[ROOM_ID_SIZE] = {};
-        text(room, sizeof room, 1);
-        return get_token_length_by_number(1, tokens) == ROOM_ID_SIZE - 1 && net_room_ids_match(netInfo.roomId, room);
-    }
+struct Acceptance {
+    char letter;
+    CheckScreen screen;
+    CheckRole role;
+    CheckTest sender;
+    CheckTest room;
+    CheckOrder order;
 };
+
+// Every letter is taken only in the role that receives it from a peer built
+// as this game is: a stranger that took the free seat cannot start, ack, play
+// or kick in the other role. Field 1 must always be a real room id.
+// clang-format off
+constexpr Acceptance acceptance_table[] = {
+    // letter               screen              role of the receiver  sender test          room test            order
+    {MSG_GAME_CREATE,       IN_LOBBY,           ROLE_NOT_HOST,        TEST_OWN_ROOM_PART,  TEST_OWN_ROOM_PART,  ORDER_NONE},
+    {MSG_JOINED_GAME,       IN_LOBBY,           ROLE_HOST,            TEST_ONCE_SEATED,    TEST_ALWAYS,         ORDER_NONE},
+    {MSG_STARTING_GAME,     IN_LOBBY,           ROLE_NOT_HOST,        TEST_ALWAYS,         TEST_ALWAYS,         ORDER_NONE},
+    {MSG_STARTING_GAME_ACK, IN_LOBBY_STARTING,  ROLE_HOST,            TEST_ALWAYS,         TEST_ALWAYS,         ORDER_NONE},
+    {MSG_GAME_STATE,        IN_FIGHT,           ROLE_NOT_HOST,        TEST_ALWAYS,         TEST_ALWAYS,         ORDER_NEWER},
+    {MSG_KEY_PRESS,         IN_FIGHT,           ROLE_HOST,            TEST_ALWAYS,         TEST_ALWAYS,         ORDER_NEWER},
+    // The guest's keys from the fight stand for an acknowledgement that was lost.
+    {MSG_KEY_PRESS,         IN_LOBBY_STARTING,  ROLE_HOST,            TEST_ALWAYS,         TEST_ALWAYS,         ORDER_NONE},
+    {MSG_KICK_GAME,         IN_LOBBY,           ROLE_NOT_HOST,        TEST_ALWAYS,         TEST_ALWAYS,         ORDER_NONE},
+    {MSG_CANCEL_GAME,       IN_LOBBY,           ROLE_ANY,             TEST_OWN_ROOM_PART,  TEST_OWN_ROOM_PART,  ORDER_NONE},
+    {MSG_LEAVE_GAME,        IN_LOBBY_OR_FIGHT,  ROLE_ANY,             TEST_ALWAYS,         TEST_ALWAYS,         ORDER_NONE},
+};
+// clang-format on
+
+int screen_fits(CheckScreen wanted, const MessageSituation *situation) {
+    const int lobby = situation->screen == MESSAGE_IN_LOBBY;
+    switch (wanted) {
+    case IN_LOBBY: return lobby;
+    case IN_LOBBY_STARTING: return lobby && situation->starting;
+    case IN_FIGHT: return situation->screen == MESSAGE_IN_FIGHT;
+    case IN_LOBBY_OR_FIGHT: return lobby || situation->screen == MESSAGE_IN_FIGHT;
+    }
+    return 0;
+}
+
+// The row for a letter in the situation; a lobby that is starting prefers the
+// row made for it.
+const Acceptance *find_row(char letter, const MessageSituation *situation) {
+    const Acceptance *found = nullptr;
+    for (const Acceptance &row : acceptance_table) {
+        if (row.letter != letter || !screen_fits(row.screen, situation)) continue;
+        if (!found || row.screen == IN_LOBBY_STARTING) found = &row;
+    }
+    return found;
+}
+
+int role_fits(CheckRole role) {
+    switch (role) {
+    case ROLE_HOST: return netInfo.isHost == 1;
+    case ROLE_NOT_HOST: return netInfo.isHost != 1;
+    case ROLE_ANY: return 1;
+    }
+    return 0;
+}
+
+int test_passes(CheckTest test, int holds) {
+    switch (test) {
+    case TEST_NONE:
+    case TEST_OWN_ROOM_PART: return 1;
+    case TEST_ALWAYS: return holds;
+    case TEST_ONCE_SEATED: return netInfo.guestJoined != 1 || holds;
+    }
+    return 0;
+}
 
 int from_peer() {
     const char *sender = net_get_sender_ip();
     return sender && net_sender_ip_match(sender);
 }
 
-void apply_pause(Game *game, int32_t senderValue) {
-    // The sender's own pause is, seen from here, a pause by the other player, and the other way round.
-    int32_t seen = senderValue;
-    if (senderValue == PAUSED_HERE) seen = PAUSED_BY_OTHER;
-    if (senderValue == PAUSED_BY_OTHER) seen = PAUSED_HERE;
-    if (game->pauseState == PAUSE_RUNNING && seen == PAUSED_BY_OTHER) {
-        game->pauseState = PAUSED_BY_OTHER;
-    } else if (game->pauseState == PAUSED_BY_OTHER && seen == PAUSE_RUNNING) {
-        game->pauseState = PAUSE_RUNNING;
-    }
-}
-
-// Field 2 of a fight message; 1 (and recorded) when it is above the last one accepted.
-int accept_newer(Fields &fields) {
-    uint32_t number = static_cast<uint32_t>(fields.integer(2));
-    if (number <= netInfo.receivedMsgNumber) return 0;
-    netInfo.receivedMsgNumber = number;
-    return 1;
-}
-
-// Fields first..first+8 of a game state: one boxer as the host has it. The
-// indices that select sprites and rectangles are held to their ranges, so a
-// corrupt datagram can only show a wrong pose.
-void read_fighter(Fields &fields, int first, Fighter *fighter) {
-    int32_t unitX = clamp(fields.integer(first), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT);
-    int32_t unitY = clamp(fields.integer(first + 1), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT);
-    fighter_set_pos_from_unit(unitX, unitY, fighter);
-    fighter->side = clamp(fields.integer(first + 2), 0, 1);
-    fighter->punchStage = clamp(fields.integer(first + 3), 0, LAST_PUNCH_STAGE);
-    fighter->punchArm = clamp(fields.integer(first + 4), 0, 1);
-    fighter->punchFrames = clamp(fields.integer(first + 5), 0, MAX_PUNCH_FRAMES);
-    fighter->knockFrames = clamp(fields.integer(first + 6), 0, KNOCK_BACK_FRAMES);
-    fighter->flexArm = clamp(fields.integer(first + 7), 0, FLEX_NONE);
-    fighter->score = clamp(fields.integer(first + 8), 0, MAX_SCORE);
-}
-
-void on_game_create(const char *message) {
-    if (context_state_machine()->currentState != STATE_LAN_MENU || netInfo.isHost != 0) return;
-    Fields fields(message);
-    // Anyone can send to the port: a bare letter or a cut announcement would
-    // otherwise stand in the room list as a row that no host is behind.
-    if (!fields.names_a_room() || count_list(fields.tokens) < ANNOUNCEMENT_FIELDS) return;
-    char room[ROOM_SCRATCH_WIDE] = {};
-    fields.text(room, sizeof room, 1);
-    const char *sender = net_get_sender_ip();
-    update_peer_list(message, sender ? sender : "", room, &creatorList);
-    update_peer_heartbeat(SDL_GetTicks(), room, creatorList);
-    if (!fields.for_this_room() || !from_peer()) return;
-
-    fields.text(netInfo.peerUsername, sizeof netInfo.peerUsername, 2);
-    // Until the host has taken our join it announces no guest name; that must
-    // not wipe the name this player typed.
-    char ownName[USERNAME_SIZE] = {};
-    fields.text(ownName, sizeof ownName, 3);
-    if (ownName[0] != '\0') std::snprintf(netInfo.username, sizeof netInfo.username, "%s", ownName);
-    netInfo.fightTime = fields.integer(4);
-    lan_load_time_texture(netInfo.fightTime);
-    int32_t color1 = fields.integer(5);
-    if (color1 != netInfo.fighter1Color) {
-        netInfo.fighter1Color = static_cast<uint16_t>(color1);
-        netInfo.fighter2Color = static_cast<uint16_t>(fields.integer(6));
-        lan_set_players_color(netInfo.fighter1Color, netInfo.fighter2Color);
-    }
-    netInfo.heartbeat = SDL_GetTicks();
-}
-
-void on_joined_game(const char *message) {
-    if (context_state_machine()->currentState != STATE_LAN_MENU || netInfo.isHost != 1) return;
-    Fields fields(message);
-    if (netInfo.guestJoined != 1) {
-        // Only a join for our own room takes the free seat: otherwise any
-        // datagram to the game's port could make its sender the guest.
-        if (!fields.for_this_room()) return;
-        const char *sender = net_get_sender_ip();
-        fields.text(netInfo.peerUsername, sizeof netInfo.peerUsername, 2);
-        std::memset(netInfo.peerIp, 0, sizeof netInfo.peerIp);
-        std::snprintf(netInfo.peerIp, sizeof netInfo.peerIp, "%s", sender ? sender : "");
-        netInfo.heartbeat = SDL_GetTicks();
-        netInfo.guestJoined = 1;
-        return;
-    }
-    if (fields.for_this_room() && from_peer()) netInfo.heartbeat = SDL_GetTicks();
-}
-
-void on_starting_game(const char *message) {
-    StateMachine *machine = context_state_machine();
-    if (machine->currentState != STATE_LAN_MENU || !from_peer()) return;
-    Fields fields(message);
-    if (!fields.for_this_room()) return;
-    netInfo.fighter1Color = static_cast<uint16_t>(fields.integer(2));
-    netInfo.fighter2Color = static_cast<uint16_t>(fields.integer(3));
-    net_setup_p2p_struct();
-    messages_starting_game_ack();
-    if (machine->currentState != STATE_GAME) machine->nextState = STATE_GAME;
-}
-
-void on_starting_game_ack(const char *message) {
-    StateMachine *machine = context_state_machine();
-    LanMenuState *lobby = shown_lobby();
-    if (!lobby || lobby->starting != 1 || !from_peer()) return;
-    Fields fields(message);
-    if (!fields.for_this_room()) return;
-    machine->nextState = STATE_GAME;
-    lobby->starting = 0;
-}
-
-void on_game_state(const char *message) {
-    Game *game = shown_fight();
-    if (!game || !from_peer()) return;
-    Fields fields(message);
-    if (!fields.for_this_room() || !accept_newer(fields)) return;
-    read_fighter(fields, 3, game->boxer1);
-    read_fighter(fields, 12, game->boxer2);
-    game->remaining = clamp(fields.integer(21), 0, MAX_REMAINING);
-    apply_pause(game, fields.integer(22));
-    netInfo.heartbeat = SDL_GetTicks();
-}
-
-void on_key_press(const char *message) {
-    // The guest acknowledges the start once, and that datagram can be lost;
-    // the key presses it sends from the fight every frame say the same.
-    if (shown_lobby()) {
-        on_starting_game_ack(message);
-        return;
-    }
-    Game *game = shown_fight();
-    if (!game || !from_peer()) return;
-    Fields fields(message);
-    char room[ROOM_SCRATCH_WIDE] = {};
-    fields.text(room, sizeof room, 1);
-    if (std::strcmp(room, netInfo.roomId) != 0 || !accept_newer(fields)) return;
-    // Only the direction is taken: the step is the host's own, so windows of
-    // other sizes walk at the same pace and no peer can move a boxer further.
-    Fighter *guest = game->boxer2;
-    guest->velX = sign(fields.integer(3)) * guest->speedX;
-    guest->velY = sign(fields.integer(4)) * guest->speedY;
-    if (guest->punchStage == 0 && fields.integer(5) == 1) guest->punchStage = 1;
-    apply_pause(game, fields.integer(6));
-    netInfo.heartbeat = SDL_GetTicks();
-}
-
-void on_kick_game(const char *message) {
-    if (netInfo.isHost != 0 || context_state_machine()->currentState != STATE_LAN_MENU || !from_peer()) return;
-    Fields fields(message);
-    if (!fields.for_this_room()) return;
-    char room[ROOM_ID_SIZE] = {};
-    fields.text(room, sizeof room, 1);
-    lan_leave_host_room(shown_lobby(), room);
-}
-
-void on_cancel_game(const char *message) {
-    if (context_state_machine()->currentState != STATE_LAN_MENU) return;
-    Fields fields(message);
-    // A longer id read into the room-sized scratch would be cut to a listed room's id.
-    if (!fields.names_a_room()) return;
-    char room[ROOM_ID_SIZE] = {};
-    fields.text(room, sizeof room, 1);
-    delete_peer_from_list(&creatorList, room);
-    if (from_peer() && fields.for_this_room()) lan_leave_host_room(shown_lobby(), room);
-}
-
-void on_leave_game(const char *message) {
-    StateMachine *machine = context_state_machine();
-    int32_t state = machine->currentState;
-    if ((state != STATE_LAN_MENU && state != STATE_GAME) || !from_peer()) return;
-    Fields fields(message);
-    if (!fields.for_this_room()) return;
-    net_reset_peer_info();
-    Game *game = shown_fight();
-    if (context_get()->gameMode == MODE_LAN && game) game_request_end(game);
-}
-
 }  // namespace
 
-int messages_encode(char letter, char *buffer) {
+int messages_encode(const Message *message, char *buffer) {
     std::memset(buffer, 0, MESSAGE_SIZE);
-    buffer[0] = letter;
-    if (!encode_body(letter, buffer)) {
+    if (!message) return 0;
+    buffer[0] = message->letter;
+    if (!encode_body(message, buffer)) {
         std::memset(buffer, 0, MESSAGE_SIZE);
         return 0;
     }
     return 1;
 }
 
-int messages_game_create() { return send_message(MSG_GAME_CREATE, DEST_GROUP); }
-int messages_joined_game() { return send_message(MSG_JOINED_GAME, DEST_PEER); }
-int messages_starting_game() { return send_message(MSG_STARTING_GAME, DEST_PEER); }
-int messages_starting_game_ack() { return send_message(MSG_STARTING_GAME_ACK, DEST_PEER); }
-int messages_game_state() { return send_message(MSG_GAME_STATE, DEST_PEER); }
-int messages_key_press() { return send_message(MSG_KEY_PRESS, DEST_PEER); }
-int messages_kick_game() { return send_message(MSG_KICK_GAME, DEST_PEER); }
-int messages_cancel_game() { return send_message(MSG_CANCEL_GAME, DEST_GROUP); }
-int messages_leave_game() { return send_message(MSG_LEAVE_GAME, DEST_PEER); }
-
-void interpret_message(const char *message, int) {
-    if (!message || !context_state_machine()) return;
-    switch (message[0]) {
-    case MSG_GAME_CREATE: on_game_create(message); break;
-    case MSG_JOINED_GAME: on_joined_game(message); break;
-    case MSG_STARTING_GAME: on_starting_game(message); break;
-    case MSG_STARTING_GAME_ACK: on_starting_game_ack(message); break;
-    case MSG_GAME_STATE: on_game_state(message); break;
-    case MSG_KEY_PRESS: on_key_press(message); break;
-    case MSG_KICK_GAME: on_kick_game(message); break;
-    case MSG_CANCEL_GAME: on_cancel_game(message); break;
-    case MSG_LEAVE_GAME: on_leave_game(message); break;
-    default: break;
+int messages_make(char letter, int32_t fightTime, Message *message) {
+    *message = Message{};
+    message->letter = letter;
+    std::snprintf(message->roomId, sizeof message->roomId, "%s", netInfo.roomId);
+    std::snprintf(message->name, sizeof message->name, "%s", netInfo.username);
+    message->fighter1Color = netInfo.fighter1Color;
+    message->fighter2Color = netInfo.fighter2Color;
+    switch (letter) {
+    case MSG_GAME_CREATE:
+        std::snprintf(message->guestName, sizeof message->guestName, "%s", netInfo.peerUsername);
+        message->fightTime = fightTime;
+        return 1;
+    case MSG_JOINED_GAME:
+    case MSG_STARTING_GAME:
+    case MSG_STARTING_GAME_ACK:
+    case MSG_KICK_GAME:
+    case MSG_CANCEL_GAME:
+    case MSG_LEAVE_GAME: return 1;
+    default: *message = Message{}; return 0;
     }
+}
+
+int messages_game_create(int32_t fightTime) {
+    Message message;
+    messages_make(MSG_GAME_CREATE, fightTime, &message);
+    return send_message(&message, DEST_GROUP);
+}
+int messages_joined_game() { return send_lobby_message(MSG_JOINED_GAME, DEST_PEER); }
+int messages_starting_game() { return send_lobby_message(MSG_STARTING_GAME, DEST_PEER); }
+int messages_starting_game_ack() { return send_lobby_message(MSG_STARTING_GAME_ACK, DEST_PEER); }
+int messages_game_state(const Message *state) { return send_fight_message(state, MSG_GAME_STATE); }
+int messages_key_press(const Message *keys) { return send_fight_message(keys, MSG_KEY_PRESS); }
+int messages_kick_game() { return send_lobby_message(MSG_KICK_GAME, DEST_PEER); }
+int messages_cancel_game() { return send_lobby_message(MSG_CANCEL_GAME, DEST_GROUP); }
+int messages_leave_game() { return send_lobby_message(MSG_LEAVE_GAME, DEST_PEER); }
+
+int messages_decode(const char *buffer, int length, Message *message) {
+    *message = Message{};
+    if (!buffer || length <= 0) return 0;
+    const char letter = buffer[0];
+    if (letter < MSG_GAME_CREATE || letter > MSG_LEAVE_GAME) return 0;
+    message->letter = letter;
+    TokenReader reader;
+    token_reader_init(&reader, buffer, length < MESSAGE_SIZE ? length : MESSAGE_SIZE, 1);
+    message->roomIdLength = token_read_text(&reader, message->roomId, sizeof message->roomId);
+    decode_body(&reader, message);
+    if (reader.error) {
+        *message = Message{};
+        return 0;
+    }
+    return 1;
+}
+
+int interpret_message(const char *message, int length, const MessageSituation *situation, Message *accepted) {
+    if (!accepted) return 0;
+    if (!situation || !messages_decode(message, length, accepted)) return 0;
+    const Acceptance *row = find_row(accepted->letter, situation);
+    // Rooms are made with ids of exactly this length; any other names no room,
+    // even where its first bytes would.
+    if (!row || !role_fits(row->role) || accepted->roomIdLength != ROOM_ID_LENGTH) return 0;
+    const int peer = from_peer();
+    const int ownRoom = net_room_ids_match(netInfo.roomId, accepted->roomId);
+    if (!test_passes(row->sender, peer) || !test_passes(row->room, ownRoom)) return 0;
+    if (row->order == ORDER_NEWER) {
+        if (accepted->number <= netInfo.receivedMsgNumber) return 0;
+        netInfo.receivedMsgNumber = accepted->number;
+    }
+    accepted->ownRoom = peer && ownRoom;
+    return 1;
+}
+
+int32_t messages_apply_pause(int32_t mine, int32_t sent) {
+    // The sender's own pause is, seen from here, a pause by the other player, and the other way round.
+    int32_t seen = sent;
+    if (sent == PAUSED_HERE) seen = PAUSED_BY_OTHER;
+    if (sent == PAUSED_BY_OTHER) seen = PAUSED_HERE;
+    if (mine == PAUSE_RUNNING && seen == PAUSED_BY_OTHER) return PAUSED_BY_OTHER;
+    if (mine == PAUSED_BY_OTHER && seen == PAUSE_RUNNING) return PAUSE_RUNNING;
+    return mine;
 }

@@ -1,7 +1,9 @@
-// src/net/messages.hpp — the nine messages of the LAN protocol: building, sending, interpreting.
+// src/net/messages.hpp — the nine messages of the LAN protocol: their records, encoding, sending, decoding and checks.
 #pragma once
 
-inline constexpr int MESSAGE_SIZE = 150;
+#include <cstdint>
+
+#include "net/net.hpp"
 
 inline constexpr char MSG_GAME_CREATE = 'a';
 inline constexpr char MSG_JOINED_GAME = 'b';
@@ -13,26 +15,85 @@ inline constexpr char MSG_KICK_GAME = 'g';
 inline constexpr char MSG_CANCEL_GAME = 'h';
 inline constexpr char MSG_LEAVE_GAME = 'i';
 
-// Fills `buffer` (MESSAGE_SIZE bytes, zeroed first) with the message of type
-// `letter` built from the records it is sent from: netInfo, the Context and, for
-// MSG_GAME_STATE and MSG_KEY_PRESS, the fight record of the screen shown.
-// Returns 1, or 0 (buffer all zero) for an unknown letter or a fight message
-// while no fight is shown.
-int messages_encode(char letter, char *buffer);
+// The pause states of a fight as both machines send them.
+inline constexpr int32_t PAUSE_RUNNING = 0;
+inline constexpr int32_t PAUSED_HERE = 1;
+inline constexpr int32_t PAUSED_BY_OTHER = 2;
 
-// Each builder encodes its fields into a 150-byte datagram and sends it to its
-// destination; returns 1 when it went out.
-int messages_game_create();
+// One boxer as the host sends it, position in ring units.
+struct MessageFighter {
+    int32_t unitX;
+    int32_t unitY;
+    int32_t side;
+    int32_t punchStage;
+    int32_t punchArm;
+    int32_t punchFrames;
+    int32_t knockFrames;
+    int32_t flexArm;
+    int32_t score;
+};
+
+// One message of any letter; each letter uses the fields its comment names.
+// A decoded message holds its numbers already held to what the game can show.
+struct Message {
+    char letter;
+    char roomId[ROOM_ID_SIZE];      // all letters: field 1, cut to fit
+    int32_t roomIdLength;           // field 1's whole length as received
+    char name[USERNAME_SIZE];       // 'a': the host's; 'b', 'd', 'g', 'h', 'i': the sender's
+    char guestName[USERNAME_SIZE];  // 'a': the host's guest, empty while it has none
+    int32_t fightTime;              // 'a': seconds
+    uint16_t fighter1Color;         // 'a', 'c': palette indices
+    uint16_t fighter2Color;         //
+    uint32_t number;                // 'e', 'f': the sender's message count
+    MessageFighter fighters[2];     // 'e': boxer1, boxer2
+    int32_t remaining;              // 'e': seconds left
+    int32_t pauseState;             // 'e', 'f': the sender's own pause state
+    int32_t velX;                   // 'f': the guest's velocities; a decoded one keeps only the sign
+    int32_t velY;                   //
+    int32_t punchStage;             // 'f': 1 when the guest asks for a punch
+    int32_t ownRoom;                // set by the check: from the peer and for this player's room
+};
+
+// Where a received message is read, and what of it the check needs.
+inline constexpr int32_t MESSAGE_IN_LOBBY = 1;
+inline constexpr int32_t MESSAGE_IN_FIGHT = 2;
+
+struct MessageSituation {
+    int32_t screen;    // MESSAGE_IN_LOBBY or MESSAGE_IN_FIGHT
+    int32_t starting;  // lobby: 1 while the host waits for the start acknowledgement
+};
+
+// Fills `buffer` (MESSAGE_SIZE bytes, zeroed first) with the text of the
+// message. Returns 1, or 0 (buffer all zero) for an unknown letter.
+int messages_encode(const Message *message, char *buffer);
+
+// Fills a lobby message of the letter from netInfo (room id, names, colours)
+// and, for MSG_GAME_CREATE, the fight time; 0 for a fight or unknown letter.
+int messages_make(char letter, int32_t fightTime, Message *message);
+
+// Each builder encodes its message into a 150-byte datagram and sends it to
+// its destination; returns 1 when it went out.
+int messages_game_create(int32_t fightTime);
 int messages_joined_game();
 int messages_starting_game();
 int messages_starting_game_ack();
-int messages_game_state();
-int messages_key_press();
+int messages_game_state(const Message *state);
+int messages_key_press(const Message *keys);
 int messages_kick_game();
 int messages_cancel_game();
 int messages_leave_game();
 
-// Applies one received datagram (terminated text) to the network record, the
-// room list and the current screen; drops what the current screen, sender or
-// room does not allow.
-void interpret_message(const char *message, int length);
+// Reads the text of a received datagram (at most `length` bytes, ending at its
+// first zero byte) into one record. Returns 1 when the letter is known and
+// every field it carries could be read; 0 otherwise, the message then being
+// dropped whole.
+int messages_decode(const char *buffer, int length, Message *message);
+
+// The one place a received message is decided on: decodes it, then tests
+// screen, role of the receiver, sender, room and order against the acceptance
+// table (recording the number of an accepted fight message). Returns 1 with
+// *accepted filled when the caller is to apply it; 0 when it is dropped.
+int interpret_message(const char *message, int length, const MessageSituation *situation, Message *accepted);
+
+// The pause rule: this side's pause state after the other side sent `sent`.
+int32_t messages_apply_pause(int32_t mine, int32_t sent);

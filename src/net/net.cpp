@@ -27,9 +27,8 @@ constexpr char IP_VERSION_4 = 'a';
 constexpr char GROUP_IP[] = "239.1.1.1";
 constexpr uint16_t GAME_PORT = 5555;
 constexpr int32_t DEFAULT_FIGHT_TIME = 120;
-constexpr unsigned DATAGRAM_MAX = NET_RECEIVE_BUFFER - 1;
+constexpr unsigned DATAGRAM_MAX = MESSAGE_SIZE;
 constexpr unsigned RECEIVE_FAILED = NET_RECEIVE_BUFFER;
-constexpr int ROOM_ID_LENGTH = ROOM_ID_SIZE - 1;
 
 sockaddr_in make_address(in_addr_t address, uint16_t port) {
     sockaddr_in result;
@@ -351,8 +350,8 @@ int net_check_descriptor(unsigned seconds, unsigned microseconds, int mode) {
     fd_set writeSet;
     FD_ZERO(&readSet);
     FD_ZERO(&writeSet);
-    int askRead = mode == 1 || mode == 3;
-    int askWrite = mode == 2 || mode == 3;
+    int askRead = (mode & NET_READABLE) != 0;
+    int askWrite = (mode & NET_WRITABLE) != 0;
     if (askRead) FD_SET(socket_in_out, &readSet);
     if (askWrite) FD_SET(socket_in_out, &writeSet);
     timeval wait;
@@ -363,8 +362,8 @@ int net_check_descriptor(unsigned seconds, unsigned microseconds, int mode) {
         return 0;
     }
     int result = 0;
-    if (askRead && FD_ISSET(socket_in_out, &readSet)) result |= 1;
-    if (askWrite && FD_ISSET(socket_in_out, &writeSet)) result |= 2;
+    if (askRead && FD_ISSET(socket_in_out, &readSet)) result |= NET_READABLE;
+    if (askWrite && FD_ISSET(socket_in_out, &writeSet)) result |= NET_WRITABLE;
     return result;
 }
 

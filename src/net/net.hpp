@@ -10,9 +10,20 @@ inline constexpr char DEST_LAST_SENDER = 'c';
 
 inline constexpr int NET_MODE_MULTICAST = 2;
 inline constexpr int NET_MODE_BROADCAST = 3;
-inline constexpr unsigned NET_RECEIVE_BUFFER = 151;  // a datagram of up to 150 bytes and a terminator
-inline constexpr int USERNAME_SIZE = 11;
-inline constexpr int ROOM_ID_SIZE = 9;
+
+// What net_check_descriptor is asked to wait for, and the bits of its answer.
+inline constexpr int NET_READABLE = 1;
+inline constexpr int NET_WRITABLE = 2;
+inline constexpr int NET_READ_WRITE = NET_READABLE | NET_WRITABLE;
+
+// Every message of the game is one datagram of this many bytes.
+inline constexpr int MESSAGE_SIZE = 150;
+inline constexpr unsigned NET_RECEIVE_BUFFER = MESSAGE_SIZE + 1;  // a datagram and a terminator
+
+inline constexpr int USERNAME_LENGTH = 10;
+inline constexpr int USERNAME_SIZE = USERNAME_LENGTH + 1;
+inline constexpr int ROOM_ID_LENGTH = 8;
+inline constexpr int ROOM_ID_SIZE = ROOM_ID_LENGTH + 1;
 inline constexpr int IP_TEXT_SIZE = 16;
 
 // How much of the network the socket reached: nothing (LAN play is off), other
@@ -25,6 +36,9 @@ inline constexpr int NET_LINK_GROUP = 2;
 // carry no multicast between the players (routed subnets, overlay VPNs).
 inline constexpr int NET_PEER_MAX = 8;
 inline constexpr int NET_PEER_HOST_SIZE = 256;
+
+// A peer, lobby or fight, or a listed room not heard for longer than this is gone.
+inline constexpr uint32_t NET_PEER_SILENCE_MS = 5000;
 
 struct NetInfo {
     uint8_t guestJoined;     // 1 once a guest has joined the room this player hosts
@@ -113,8 +127,9 @@ int net_sender_ip_match(const char *ip);
 // 1 when both are the same 8-character room id.
 int net_room_ids_match(const char *a, const char *b);
 
-// Waits at most the given time for the socket; returns 1 for readable and 2 for
-// writable (as asked by mode 1, 2 or 3), 0 on failure or time-out.
+// Waits at most the given time for the socket; returns NET_READABLE and/or
+// NET_WRITABLE as asked by the mode (one of them or NET_READ_WRITE), 0 on
+// failure or time-out.
 int net_check_descriptor(unsigned seconds, unsigned microseconds, int mode);
 
 // 1 when the text is a dotted IPv4 address (no leading zeros, groups up to 255).

@@ -11,8 +11,6 @@ ListNode *creatorList = nullptr;
 
 namespace {
 
-constexpr unsigned NUMBER_FIELD_SCRATCH = 10;
-
 int same_room(const Peer *peer, const char *roomId) {
     return peer && roomId && std::strncmp(peer->roomId, roomId, ROOM_ID_SIZE) == 0;
 }
@@ -47,37 +45,34 @@ int remove_first(ListNode **list, Test test) {
 
 void update_peer_list(const char *message, const char *senderIp, const char *roomId, ListNode **list) {
     if (!message || !list) return;
-    ListNode *tokens = nullptr;
-    extract_tokens_from_transmission(message, 1, &tokens);
-    char name[USERNAME_SIZE] = {};
-    char joinerName[USERNAME_SIZE] = {};
-    char fightTime[NUMBER_FIELD_SCRATCH] = {};
-    char color1[NUMBER_FIELD_SCRATCH] = {};
-    char color2[NUMBER_FIELD_SCRATCH] = {};
-    get_string_token_by_number(name, sizeof name, 2, tokens);
-    get_string_token_by_number(joinerName, sizeof joinerName, 3, tokens);
-    get_string_token_by_number(fightTime, sizeof fightTime, 4, tokens);
-    get_string_token_by_number(color1, sizeof color1, 5, tokens);
-    get_string_token_by_number(color2, sizeof color2, 6, tokens);
-    delete_token_list(&tokens);
+    Peer heard;
+    std::memset(&heard, 0, sizeof heard);
+    // A field missing or malformed leaves itself and all after it empty or 0.
+    TokenReader reader;
+    token_reader_init(&reader, message, static_cast<int32_t>(std::strlen(message)), 1);
+    token_read_text(&reader, nullptr, 0);
+    token_read_text(&reader, heard.name, sizeof heard.name);
+    token_read_text(&reader, heard.joinerName, sizeof heard.joinerName);
+    heard.fightTime = token_read_number(&reader);
+    heard.fighter1Color = static_cast<uint16_t>(token_read_number(&reader));
+    heard.fighter2Color = static_cast<uint16_t>(token_read_number(&reader));
+    std::snprintf(heard.ip, sizeof heard.ip, "%s", senderIp ? senderIp : "");
+    std::snprintf(heard.roomId, sizeof heard.roomId, "%s", roomId ? roomId : "");
+    add_peer_to_list(list, &heard);
+}
 
+void add_peer_to_list(ListNode **list, const Peer *heard) {
+    if (!list || !heard) return;
+    // A listed room keeps what was heard first; only its heartbeat moves.
+    if (check_peer_node_in_list(*list, heard)) return;
     Peer *peer = static_cast<Peer *>(std::malloc(sizeof(Peer)));
     if (!peer) {
         std::puts("Error, not enough memory");
         return;
     }
-    std::memset(peer, 0, sizeof *peer);
-    std::snprintf(peer->ip, sizeof peer->ip, "%s", senderIp ? senderIp : "");
-    std::snprintf(peer->name, sizeof peer->name, "%s", name);
-    std::snprintf(peer->joinerName, sizeof peer->joinerName, "%s", joinerName);
-    std::snprintf(peer->roomId, sizeof peer->roomId, "%s", roomId ? roomId : "");
-    peer->fightTime = token_parse_int(fightTime);
-    peer->fighter1Color = static_cast<uint16_t>(token_parse_int(color1));
-    peer->fighter2Color = static_cast<uint16_t>(token_parse_int(color2));
+    *peer = *heard;
     peer->heartbeat = 0;
-
-    // A listed room keeps what was heard first; only its heartbeat moves.
-    if (check_peer_node_in_list(*list, peer) || !insert(list, peer)) std::free(peer);
+    if (!insert(list, peer)) std::free(peer);
 }
 
 int check_peer_node_in_list(const ListNode *list, const Peer *peer) {

@@ -6,8 +6,6 @@
 #include "net/linked_list.hpp"
 #include "net/net.hpp"
 
-inline constexpr unsigned PEER_TIMEOUT = 5000;
-
 struct Peer {
     char ip[IP_TEXT_SIZE];
     char name[USERNAME_SIZE];        // the host's user name
@@ -23,6 +21,10 @@ extern ListNode *creatorList;
 
 // Lists the room of a received announcement unless the same room id and address is listed.
 void update_peer_list(const char *message, const char *senderIp, const char *roomId, ListNode **list);
+
+// Lists a copy of the room heard (its heartbeat 0) unless the same room id and
+// address is listed already.
+void add_peer_to_list(ListNode **list, const Peer *heard);
 
 // 1 when an entry has the same roomId and ip as peer.
 int check_peer_node_in_list(const ListNode *list, const Peer *peer);

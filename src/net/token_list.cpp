@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "net/messages.hpp"
+#include "net/net.hpp"
 
 namespace {
 
@@ -189,6 +189,82 @@ void print_message_tokens(const MessageToken *token) {
     std::printf("\rToken token: ");
     if (token->text && token->length > 0) std::fwrite(token->text, 1, static_cast<size_t>(token->length), stdout);
     std::printf("\n\r");
+}
+
+void token_reader_init(TokenReader *reader, const char *message, int32_t length, int32_t start) {
+    const int32_t limit = length < 0 ? 0 : length;
+    reader->text = message ? message : "";
+    reader->end = message ? static_cast<int32_t>(strnlen(message, static_cast<size_t>(limit))) : 0;
+    reader->at = start;
+    reader->fields = 0;
+    reader->error = 0;
+}
+
+namespace {
+
+// Finds the next field: its bytes start at *bytes and are *length long. The
+// first field starts where the reader was set; every later one after exactly
+// one space. The length is digits only, then one space, and the bytes lie
+// within the text.
+int next_field(TokenReader *reader, int32_t *bytes, int32_t *length) {
+    if (reader->error) return 0;
+    int32_t at = reader->at;
+    if (reader->fields > 0) {
+        if (at >= reader->end || reader->text[at] != ' ') return 0;
+        ++at;
+    }
+    int32_t value = 0;
+    int32_t digits = 0;
+    while (at < reader->end && reader->text[at] >= '0' && reader->text[at] <= '9') {
+        value = value * 10 + (reader->text[at] - '0');
+        ++digits;
+        ++at;
+        if (value > reader->end) return 0;  // no field can be longer than the text
+    }
+    if (digits == 0 || at >= reader->end || reader->text[at] != ' ') return 0;
+    ++at;
+    if (value > reader->end - at) return 0;
+    *bytes = at;
+    *length = value;
+    reader->at = at + value;
+    ++reader->fields;
+    return 1;
+}
+
+}  // namespace
+
+int32_t token_read_text(TokenReader *reader, char *destination, unsigned size) {
+    if (destination && size > 0) destination[0] = '\0';
+    int32_t bytes = 0;
+    int32_t length = 0;
+    if (!next_field(reader, &bytes, &length)) {
+        reader->error = 1;
+        return 0;
+    }
+    if (destination && size > 0) {
+        const size_t copied = static_cast<size_t>(length) < size - 1 ? static_cast<size_t>(length) : size - 1;
+        std::memcpy(destination, reader->text + bytes, copied);
+        destination[copied] = '\0';
+    }
+    return length;
+}
+
+int32_t token_read_number(TokenReader *reader) {
+    int32_t bytes = 0;
+    int32_t length = 0;
+    if (!next_field(reader, &bytes, &length)) {
+        reader->error = 1;
+        return 0;
+    }
+    const char *field = reader->text + bytes;
+    const int32_t sign = length > 0 && field[0] == '-' ? 1 : 0;
+    int32_t digits = 0;
+    for (int32_t i = sign; i < length && field[i] >= '0' && field[i] <= '9'; ++i) ++digits;
+    if (digits == 0 || sign + digits != length) {
+        reader->error = 1;
+        return 0;
+    }
+    return parse_int_bounded(field, static_cast<size_t>(length));
 }
 
 int32_t token_parse_int(const char *text) {

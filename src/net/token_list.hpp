@@ -62,6 +62,31 @@ void print_message_token_list(const ListNode *list);
 // Debug output of one token.
 void print_message_tokens(const MessageToken *token);
 
+// Reads the fields of one received message in order, straight from its text:
+// nothing is copied or allocated but what the caller asks for. Once a field is
+// missing or malformed the error stays set and every later read fails too.
+struct TokenReader {
+    const char *text;  // the message, not owned
+    int32_t end;       // bytes of text that may be read: up to its first zero byte
+    int32_t at;        // where the next field starts
+    int32_t fields;    // fields read so far
+    int32_t error;     // 1 once a read failed
+};
+
+// Starts reading the fields of `message` (at most `length` bytes, ending at its
+// first zero byte) from byte `start`.
+void token_reader_init(TokenReader *reader, const char *message, int32_t length, int32_t start);
+
+// Copies the next field, cut to size - 1 bytes and terminated, into destination
+// and returns its whole length; on a missing or malformed field, or once the
+// error is set, leaves destination empty, sets the error and returns 0.
+int32_t token_read_text(TokenReader *reader, char *destination, unsigned size);
+
+// The next field read as a decimal number (an optional minus and digits, no
+// other byte), saturating at the 32-bit range; 0 and the error set when the
+// field is missing or is no such number.
+int32_t token_read_number(TokenReader *reader);
+
 // Reads a decimal number as atoi does (blanks, optional sign, digits), saturating
 // at the 32-bit range instead of overflowing; 0 when there is no digit.
 int32_t token_parse_int(const char *text);

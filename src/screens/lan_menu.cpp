@@ -50,9 +50,8 @@ constexpr int32_t TIME_SHORTEST = 60;
 
 constexpr int CANCEL_MESSAGES = 3;
 constexpr int START_MESSAGES_PER_FRAME = 3;
+constexpr int LEAVE_MESSAGES = 3;
 constexpr unsigned NETWORK_WAIT_US = 1000;
-constexpr int NET_READ_WRITE = 3;
-constexpr int NET_READABLE = 1;
 constexpr int READS_PER_FRAME = 64;
 
 // The previews stand on a grid of this many units per window height.
@@ -67,6 +66,8 @@ constexpr char INPUT_FAILURE[] = "Unable to render Input texture!";
 
 char timeText[32];
 char usernameText[USERNAME_LENGTH + 1];
+// The time label's text changed since its texture was made.
+int timeLabelStale = 0;
 
 size_t name_length() { return strnlen(netInfo.username, USERNAME_LENGTH); }
 
@@ -153,6 +154,12 @@ int32_t wrap(int32_t value, int32_t count) { return (value % count + count) % co
 
 void clear_room_id() { std::memset(netInfo.roomId, 0, sizeof netInfo.roomId); }
 
+void set_time_text(int32_t seconds) {
+    char clock[16];
+    seconds_to_time(seconds, clock, sizeof clock);
+    std::snprintf(timeText, sizeof timeText, "Time: %s", clock);
+}
+
 size_t utf8_sequence_length(unsigned char lead) {
     if (lead < 0x80) return 1;
     if ((lead >> 5) == 0x6) return 2;
@@ -162,6 +169,17 @@ size_t utf8_sequence_length(unsigned char lead) {
 }
 
 // --- input -------------------------------------------------------------------
+
+// The guest may already have taken a start message and be in the fight, or
+// still be in the room: the leave message ends it in either place, so it does
+// not sit in a frozen fight until the host's silence is noticed. The seat is
+// free again.
+void give_up_start(LanMenuState *menu) {
+    menu->starting = 0;
+    net_setup_p2p_struct();
+    for (int i = 0; i < LEAVE_MESSAGES; ++i) messages_leave_game();
+    net_reset_peer_info();
+}
 
 // Takes the first Escape key-down out of the queue and leaves every other event in its place.
 int take_first_escape(void *userdata, SDL_Event *event) {
@@ -180,12 +198,13 @@ void input_while_starting(LanMenuState *menu) {
     Context *ctx = context_get();
     SDL_PumpEvents();
     if (SDL_PeepEvents(&ctx->event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+        give_up_start(menu);
         state_request(STATE_QUIT);
         return;
     }
     int escape = 0;
     SDL_FilterEvents(take_first_escape, &escape);
-    if (escape) menu->starting = 0;
+    if (escape) give_up_start(menu);
 }
 
 void menu_text_input(const LanMenuState *menu, const char *text) {
@@ -325,9 +344,14 @@ void guest_key(LanMenuState *menu, SDL_Keycode key) {
 
 void run_start_handshake(LanMenuState *menu) {
     if (!menu->starting) return;
-    // A guest that left or whose machine went away would never answer.
-    if (SDL_GetTicks() - menu->startingSince >= LAN_START_TIMEOUT) {
+    // The guest left, or fell silent: there is nobody to start with.
+    if (!netInfo.guestJoined) {
         menu->starting = 0;
+        return;
+    }
+    // A guest whose machine went away would never answer.
+    if (SDL_GetTicks() - menu->startingSince >= NET_PEER_SILENCE_MS) {
+        give_up_start(menu);
         std::puts("Start cancelled: no answer from the guest");
         return;
     }
@@ -337,19 +361,19 @@ void run_start_handshake(LanMenuState *menu) {
     }
 }
 
-void read_one_datagram() {
+void read_one_datagram(LanMenuState *menu) {
     char buffer[NET_RECEIVE_BUFFER];
     unsigned length = net_receive_udp(buffer, sizeof buffer);
-    interpret_message(buffer, static_cast<int>(length));
+    lan_interpret(menu, buffer, static_cast<int>(length));
 }
 
 // Reading one datagram a frame would let anyone on the LAN bury the peer's
 // messages: a second's flood fills the socket, and draining it at one a frame
 // outlasts the peer timeout. What waits is read at once, up to a bound.
-void read_waiting_datagrams() {
+void read_waiting_datagrams(LanMenuState *menu) {
     for (int i = 0; i < READS_PER_FRAME; ++i) {
-        if (i > 0 && !(net_check_descriptor(0, 0, NET_READABLE) & 1)) break;
-        read_one_datagram();
+        if (i > 0 && !(net_check_descriptor(0, 0, NET_READABLE) & NET_READABLE)) break;
+        read_one_datagram(menu);
     }
 }
 
@@ -357,18 +381,18 @@ void read_waiting_datagrams() {
 // count is still below the period, does not send on every frame.
 int send_period_over(const LanMenuState *menu) { return SDL_GetTicks() - menu->lastSendTicks >= LAN_SEND_PERIOD; }
 
-int peer_silent() { return netInfo.heartbeat + LAN_PEER_TIMEOUT < SDL_GetTicks(); }
+int peer_silent() { return netInfo.heartbeat + NET_PEER_SILENCE_MS < SDL_GetTicks(); }
 
 void host_periodic(LanMenuState *menu, int ready) {
-    if ((ready & 2) && send_period_over(menu)) {
-        messages_game_create();
+    if ((ready & NET_WRITABLE) && send_period_over(menu)) {
+        messages_game_create(context_get()->fightTime);
         menu->lastSendTicks = SDL_GetTicks();
     }
     if (peer_silent()) net_reset_peer_info();
 }
 
 void guest_periodic(LanMenuState *menu, int ready) {
-    if ((ready & 2) && send_period_over(menu)) {
+    if ((ready & NET_WRITABLE) && send_period_over(menu)) {
         net_setup_p2p_struct();
         messages_joined_game();
         menu->lastSendTicks = SDL_GetTicks();
@@ -517,11 +541,13 @@ void lan_update(LanMenuState *menu) {
     run_start_handshake(menu);
     const int ready = net_check_descriptor(0, NETWORK_WAIT_US, NET_READ_WRITE);
     const int32_t screen = menu->screen;
-    if (screen != LAN_SCREEN_MENU && (ready & 1)) read_waiting_datagrams();
+    if (screen != LAN_SCREEN_MENU && (ready & NET_READABLE)) read_waiting_datagrams(menu);
+    // Texts are made here, not while a datagram is applied.
+    if (timeLabelStale) lan_load_time_texture(netInfo.fightTime);
     // A kick or cancel just read has already taken the guest out of its room.
     if (screen == LAN_SCREEN_HOST && menu->screen == screen) host_periodic(menu, ready);
     if (screen == LAN_SCREEN_GUEST && menu->screen == screen) guest_periodic(menu, ready);
-    check_hart_beat_for_list(&creatorList, static_cast<int>(SDL_GetTicks()), LAN_PEER_TIMEOUT);
+    check_hart_beat_for_list(&creatorList, static_cast<int>(SDL_GetTicks()), NET_PEER_SILENCE_MS);
 }
 
 void lan_render(LanMenuState *menu) {
@@ -606,9 +632,8 @@ void lan_set_players_color(uint16_t color1, uint16_t color2) {
 }
 
 void lan_load_time_texture(int32_t seconds) {
-    char clock[16];
-    seconds_to_time(seconds, clock, sizeof clock);
-    std::snprintf(timeText, sizeof timeText, "Time: %s", clock);
+    set_time_text(seconds);
+    timeLabelStale = 0;
     texture_destroy(&lan_time);
     texture_load_from_rendered_text(timeText, &lan_time, gFont, text_color_dark);
     if (!lan_time.texture) std::puts(INPUT_FAILURE);
@@ -650,4 +675,104 @@ void lan_paste_username(const char *text) {
     std::memset(netInfo.username, 0, sizeof netInfo.username);
     std::snprintf(netInfo.username, USERNAME_LENGTH + 1, "%s", text ? text : "");
     lan_load_username_texture();
+}
+
+namespace {
+
+uint32_t now() { return SDL_GetTicks(); }
+
+void hear_room(const Message *message) {
+    Peer heard;
+    std::memset(&heard, 0, sizeof heard);
+    const char *sender = net_get_sender_ip();
+    std::snprintf(heard.ip, sizeof heard.ip, "%s", sender ? sender : "");
+    std::snprintf(heard.name, sizeof heard.name, "%s", message->name);
+    std::snprintf(heard.joinerName, sizeof heard.joinerName, "%s", message->guestName);
+    std::snprintf(heard.roomId, sizeof heard.roomId, "%s", message->roomId);
+    heard.fightTime = message->fightTime;
+    heard.fighter1Color = message->fighter1Color;
+    heard.fighter2Color = message->fighter2Color;
+    add_peer_to_list(&creatorList, &heard);
+    update_peer_heartbeat(now(), message->roomId, creatorList);
+}
+
+// The joined room's host tells its guest what the room now is.
+void follow_host(const Message *message) {
+    std::snprintf(netInfo.peerUsername, sizeof netInfo.peerUsername, "%s", message->name);
+    // Until the host has taken our join it announces no guest name; that must
+    // not wipe the name this player typed.
+    if (message->guestName[0] != '\0') {
+        std::snprintf(netInfo.username, sizeof netInfo.username, "%s", message->guestName);
+    }
+    netInfo.fightTime = message->fightTime;
+    char shown[sizeof timeText];
+    std::snprintf(shown, sizeof shown, "%s", timeText);
+    set_time_text(netInfo.fightTime);
+    if (std::strcmp(shown, timeText) != 0) timeLabelStale = 1;
+    if (message->fighter1Color != netInfo.fighter1Color) {
+        netInfo.fighter1Color = message->fighter1Color;
+        netInfo.fighter2Color = message->fighter2Color;
+        lan_set_players_color(netInfo.fighter1Color, netInfo.fighter2Color);
+    }
+    netInfo.heartbeat = now();
+}
+
+void take_join(const Message *message) {
+    if (netInfo.guestJoined == 1) {
+        netInfo.heartbeat = now();
+        return;
+    }
+    const char *sender = net_get_sender_ip();
+    std::snprintf(netInfo.peerUsername, sizeof netInfo.peerUsername, "%s", message->name);
+    std::memset(netInfo.peerIp, 0, sizeof netInfo.peerIp);
+    std::snprintf(netInfo.peerIp, sizeof netInfo.peerIp, "%s", sender ? sender : "");
+    netInfo.heartbeat = now();
+    netInfo.guestJoined = 1;
+}
+
+void start_as_guest(const Message *message) {
+    netInfo.fighter1Color = message->fighter1Color;
+    netInfo.fighter2Color = message->fighter2Color;
+    net_setup_p2p_struct();
+    messages_starting_game_ack();
+    state_request(STATE_GAME);
+}
+
+void other_player_left(LanMenuState *menu) {
+    if (netInfo.isHost) {
+        // A guest gone during the handshake leaves nothing to start.
+        menu->starting = 0;
+        net_reset_peer_info();
+        return;
+    }
+    // The host gave up the start, or left: its room is no more.
+    lan_leave_host_room(menu, netInfo.roomId);
+}
+
+}  // namespace
+
+void lan_interpret(LanMenuState *menu, const char *datagram, int length) {
+    const MessageSituation situation = {MESSAGE_IN_LOBBY, menu->starting};
+    Message message;
+    if (!interpret_message(datagram, length, &situation, &message)) return;
+    switch (message.letter) {
+    case MSG_GAME_CREATE:
+        hear_room(&message);
+        if (message.ownRoom) follow_host(&message);
+        break;
+    case MSG_JOINED_GAME: take_join(&message); break;
+    case MSG_STARTING_GAME: start_as_guest(&message); break;
+    case MSG_STARTING_GAME_ACK:
+    case MSG_KEY_PRESS:
+        state_request(STATE_GAME);
+        menu->starting = 0;
+        break;
+    case MSG_KICK_GAME: lan_leave_host_room(menu, message.roomId); break;
+    case MSG_CANCEL_GAME:
+        delete_peer_from_list(&creatorList, message.roomId);
+        if (message.ownRoom) lan_leave_host_room(menu, message.roomId);
+        break;
+    case MSG_LEAVE_GAME: other_player_left(menu); break;
+    default: break;
+    }
 }

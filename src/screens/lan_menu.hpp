@@ -13,11 +13,7 @@ inline constexpr int32_t LAN_SCREEN_GUEST = 3;
 inline constexpr int32_t LAN_SCREEN_OFFLINE = 4;  // no network: one line, and Escape back
 
 inline constexpr int ROOM_ROWS = 4;
-inline constexpr uint32_t LAN_SEND_PERIOD = 1000;
-inline constexpr uint32_t LAN_PEER_TIMEOUT = 5000;
-inline constexpr int ROOM_ID_LENGTH = 8;
-inline constexpr int USERNAME_LENGTH = 10;
-inline constexpr uint32_t LAN_START_TIMEOUT = 5000;  // the host gives up a start the guest never answers
+inline constexpr uint32_t LAN_SEND_PERIOD = 1000;  // announcements and join messages
 
 struct LanMenuState {
     int32_t selected;        // LAN_SCREEN_MENU: 0 name field, 1 "Join", 2 "Create"
@@ -50,6 +46,10 @@ void lan_handle_input(LanMenuState *menu);
 void lan_update(LanMenuState *menu);
 void lan_render(LanMenuState *menu);
 void lan_unload(LanMenuState *menu);
+
+// Hands one datagram read in the lobby to the interpreter and applies what it
+// accepts to the lobby, the network record and the room list.
+void lan_interpret(LanMenuState *menu, const char *datagram, int length);
 
 // Draws the room list and records the id of the highlighted row's room.
 void lan_render_created_games(LanMenuState *menu);

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/context.hpp"
 #include "core/state_machine.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"
+#include "fight/lan_fight.hpp"
 #include "fuzz_check.hpp"
 #include "media/graphics.hpp"
 #include "net/linked_list.hpp"
@@ -315,6 +317,56 @@ void check_stranger_changed_nothing(const Scene *scene, const Snapshot *before) 
     }
 }
 
+// The rooms listed, as text: what a datagram did to the list shows in it.
+std::string listed_rooms() {
+    std::string rooms;
+    for (const ListNode *node = creatorList; node; node = node->next) {
+        const Peer *peer = static_cast<const Peer *>(node->data);
+        if (!peer) continue;
+        rooms +=
+            std::string(peer->roomId) + "@" + peer->ip + "/" + peer->name + "/" + std::to_string(peer->heartbeat) + ";";
+    }
+    return rooms;
+}
+
+// Letters a peer built as this game sends only to a host, and only to a player who does not host.
+int for_hosts_only(char letter) {
+    return letter == MSG_JOINED_GAME || letter == MSG_STARTING_GAME_ACK || letter == MSG_KEY_PRESS;
+}
+int for_others_only(char letter) {
+    return letter == MSG_GAME_CREATE || letter == MSG_STARTING_GAME || letter == MSG_GAME_STATE ||
+           letter == MSG_KICK_GAME;
+}
+
+// A message of a letter the other role receives changes nothing at all here.
+void check_wrong_role_changed_nothing(const Scene *scene, const Snapshot *before, const std::string &roomsBefore) {
+    FUZZ_CHECK(std::memcmp(&netInfo, &before->net, sizeof netInfo) == 0,
+               "a message for the other role changed the network record");
+    FUZZ_CHECK(scene->machine.nextState == STATE_NONE, "a message for the other role requested another screen");
+    FUZZ_CHECK(listed_rooms() == roomsBefore, "a message for the other role changed the room list");
+    if (scene->menu) {
+        FUZZ_CHECK(std::memcmp(scene->menu, &before->menu, sizeof before->menu) == 0,
+                   "a message for the other role changed the lobby");
+    }
+    if (scene->game) {
+        FUZZ_CHECK(std::memcmp(scene->game, &before->game, sizeof before->game) == 0,
+                   "a message for the other role changed the fight");
+        FUZZ_CHECK(std::memcmp(scene->game->boxer1, &before->boxer1, sizeof before->boxer1) == 0,
+                   "a message for the other role moved fighter 1");
+        FUZZ_CHECK(std::memcmp(scene->game->boxer2, &before->boxer2, sizeof before->boxer2) == 0,
+                   "a message for the other role moved fighter 2");
+    }
+}
+
+// Hands the datagram over the way the screen shown reads it.
+void deliver(Scene *scene, const char *datagram, int length) {
+    if (scene->game) {
+        lan_fight_interpret(scene->game, datagram, length);
+    } else {
+        lan_interpret(scene->menu, datagram, length);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -339,7 +391,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::memcpy(datagram, data + at, length);
         set_sender(stranger ? STRANGER_IP : PEER_IP);
         if (!stranger) peerHasSpoken = 1;
-        interpret_message(datagram, static_cast<int>(length));
+        const Snapshot justBefore = take_snapshot(&scene);
+        const std::string roomsBefore = listed_rooms();
+        const int32_t requestedBefore = scene.machine.nextState;
+        scene.machine.nextState = STATE_NONE;
+        deliver(&scene, datagram, static_cast<int>(length));
+        const char letter = datagram[0];
+        if ((wasHost && for_others_only(letter)) || (!wasHost && for_hosts_only(letter))) {
+            check_wrong_role_changed_nothing(&scene, &justBefore, roomsBefore);
+        }
+        if (scene.machine.nextState == STATE_NONE) scene.machine.nextState = requestedBefore;
         check_scene(&scene, wasHost, count + 1);
         if (has_peer(scene.situation) && !peerHasSpoken) check_stranger_changed_nothing(&scene, &before);
         if (scene.sendersTakeTurns) stranger = !stranger;

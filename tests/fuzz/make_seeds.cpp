@@ -11,6 +11,7 @@
 #include "core/state_machine.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"
+#include "fight/lan_fight.hpp"
 #include "media/graphics.hpp"
 #include "net/messages.hpp"
 #include "net/net.hpp"
@@ -104,8 +105,16 @@ void speak_as_guest() {
 }
 
 std::string encode(char letter) {
+    Message message;
+    if (letter == MSG_GAME_STATE) {
+        lan_fight_state_message(&fight, &message);
+    } else if (letter == MSG_KEY_PRESS) {
+        lan_fight_keys_message(&fight, &message);
+    } else {
+        messages_make(letter, context.fightTime, &message);
+    }
     char buffer[MESSAGE_SIZE];
-    messages_encode(letter, buffer);
+    messages_encode(&message, buffer);
     return std::string(buffer);
 }
 

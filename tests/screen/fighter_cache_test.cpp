@@ -332,10 +332,14 @@ TEST_P(MatchesPlainDrawing, ALanFrameWithFadedRestartAndTheDisconnectNotice) {
     std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "champ");
     enter_bout(MODE_LAN);
     Game *bout = game();
+    // Heard just now before each step: a slow machine must not cross the
+    // second after which the notice shows between the two drawings compared.
     expect_frame_matches("LAN bout");
     bout->pauseState = 2;
+    net->heartbeat = SDL_GetTicks();
     expect_frame_matches("paused by the other player");
     bout->pauseState = 1;
+    net->heartbeat = SDL_GetTicks();
     expect_frame_matches("paused here");
 
     // The notice needs more than a second of silence on the tick counter.

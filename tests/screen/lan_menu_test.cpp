@@ -31,11 +31,21 @@ namespace {
 // An address on the test's veth subnet that nobody owns: what is sent there stays unanswered.
 constexpr char SILENT_PEER[] = "10.231.0.2";
 
-// Sees every IPv4 datagram that leaves the namespace's veth pair for the game's group and port.
+// Sees every IPv4 datagram that leaves the namespace's veth pair for the game's
+// port and one address: the group, or a peer.
 struct GroupCapture {
     int fd = -1;
+    unsigned char to[4] = {239, 1, 1, 1};
 
-    GroupCapture() {
+    explicit GroupCapture(const char *address = nullptr) {
+        if (address) {
+            inet_pton(AF_INET, address, to);
+            // Nobody answers for the address: a fixed neighbour entry lets what
+            // is sent there leave through the veth pair instead of waiting for an answer.
+            const std::string neighbour =
+                std::string("ip neigh replace ") + address + " lladdr 02:00:00:00:00:02 dev kvtest0 nud permanent";
+            if (std::system(neighbour.c_str()) != 0) std::puts("could not set the neighbour entry");
+        }
         fd = socket(AF_PACKET, SOCK_DGRAM | SOCK_NONBLOCK, htons(ETH_P_IP));
         sockaddr_ll where{};
         where.sll_family = AF_PACKET;
@@ -49,7 +59,7 @@ struct GroupCapture {
     GroupCapture(const GroupCapture &) = delete;
     GroupCapture &operator=(const GroupCapture &) = delete;
 
-    // The type letters of the group datagrams seen until 200 ms pass without one;
+    // The type letters of the datagrams seen until 200 ms pass without one;
     // a datagram that is not 150 bytes long shows as '?'.
     std::string letters() const {
         std::string seen;
@@ -60,8 +70,7 @@ struct GroupCapture {
             ssize_t got = recv(fd, packet, sizeof packet, 0);
             if (got < 28) continue;
             const size_t header = static_cast<size_t>(packet[0] & 0x0F) * 4;
-            const unsigned char group[] = {239, 1, 1, 1};
-            if (packet[9] != IPPROTO_UDP || std::memcmp(packet + 16, group, 4) != 0) continue;
+            if (packet[9] != IPPROTO_UDP || std::memcmp(packet + 16, to, 4) != 0) continue;
             if (static_cast<size_t>(got) < header + 9) continue;
             const int port = packet[header + 2] << 8 | packet[header + 3];
             if (port != 5555) continue;
@@ -519,23 +528,119 @@ TEST_F(LanLobby, ClosingTheWindowWhileStartingQuits) {
 }
 
 TEST_F(LanLobby, AStartWithoutAnswerIsGivenUpAfterFiveSeconds) {
+    GroupCapture toGuest(SILENT_PEER);
+    ASSERT_GE(toGuest.fd, 0);
     host_room(true);
     menu()->starting = 1;
-    menu()->startingSince = SDL_GetTicks() - (LAN_START_TIMEOUT - 300);
+    menu()->startingSince = SDL_GetTicks() - (5000 - 300);
     fixture_run_frames(1);
     EXPECT_EQ(menu()->starting, 1);
-    menu()->startingSince = SDL_GetTicks() - LAN_START_TIMEOUT;
+    menu()->startingSince = SDL_GetTicks() - 5000;
+    menu()->lastSendTicks = SDL_GetTicks();  // no announcement due in the next frame
     netInfo.heartbeat = SDL_GetTicks();
-    const uint32_t sent = netInfo.sentMsgNumber;
+    toGuest.letters();
     std::fflush(stdout);
     testing::internal::CaptureStdout();
     fixture_run_frames(1);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(menu()->starting, 0);
     EXPECT_EQ(printed, "Start cancelled: no answer from the guest\n");
-    EXPECT_LE(netInfo.sentMsgNumber - sent, 1u);  // at most the room's announcement
     EXPECT_EQ(menu()->screen, LAN_SCREEN_HOST);
-    EXPECT_EQ(netInfo.guestJoined, 1);
+    // The guest may be in the fight already, or still in the room: told it is
+    // over, it leaves either; the seat is free again.
+    EXPECT_EQ(toGuest.letters(), "iii");
+    EXPECT_EQ(netInfo.guestJoined, 0);
+    EXPECT_STREQ(netInfo.peerIp, "");
+}
+
+TEST_F(LanLobby, GivingUpTheStartTellsTheGuestAndFreesTheKeys) {
+    GroupCapture toGuest(SILENT_PEER);
+    ASSERT_GE(toGuest.fd, 0);
+    host_room(true);
+    press(SDLK_DOWN);
+    press(SDLK_DOWN);
+    menu()->lastSendTicks = SDL_GetTicks();
+    press(SDLK_RETURN);
+    ASSERT_EQ(menu()->starting, 1);
+    toGuest.letters();
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(menu()->starting, 0);
+    EXPECT_EQ(count_of(toGuest.letters(), MSG_LEAVE_GAME), 3u);
+    EXPECT_EQ(netInfo.guestJoined, 0);
+    press(SDLK_UP);
+    EXPECT_EQ(menu()->hostSelected, 1) << "the host's keys work again";
+}
+
+TEST_F(LanLobby, AGuestGoneDuringTheStartEndsIt) {
+    host_room(true);
+    menu()->starting = 1;
+    menu()->startingSince = SDL_GetTicks();
+    menu()->lastSendTicks = SDL_GetTicks();
+    // The guest fell silent: the lobby forgets it, and with it the start.
+    netInfo.heartbeat = SDL_GetTicks() - 5001;
+    fixture_run_frames(2);
+    EXPECT_EQ(netInfo.guestJoined, 0);
+    EXPECT_EQ(menu()->starting, 0);
+    const uint32_t sent = netInfo.sentMsgNumber;
+    fixture_run_frames(2);
+    EXPECT_EQ(netInfo.sentMsgNumber, sent) << "no more start messages";
+    press(SDLK_DOWN);
+    EXPECT_EQ(menu()->hostSelected, 1) << "the host's keys work again";
+}
+
+// ---------------------------------------------------------------- the lobby's clocks
+
+TEST_F(LanLobby, AListedRoomLeavesFiveSecondsAfterItWasLastHeard) {
+    hear_rooms(2);
+    menu()->screen = LAN_SCREEN_ROOMS;
+    const uint32_t now = SDL_GetTicks();
+    get_peer_from_list(creatorList)->heartbeat = now - 4500;
+    get_peer_from_list(creatorList->next)->heartbeat = now - 5001;
+    fixture_run_frames(1);
+    ASSERT_EQ(count_list(creatorList), 1);
+    EXPECT_STREQ(get_peer_from_list(creatorList)->roomId, "ROOM0000");
+    fixture_run_frames(3);
+    EXPECT_EQ(count_list(creatorList), 1) << "not before its five seconds";
+    get_peer_from_list(creatorList)->heartbeat = SDL_GetTicks() - 5001;
+    fixture_run_frames(1);
+    EXPECT_EQ(count_list(creatorList), 0);
+}
+
+// Runs lobby frames at about the main loop's pace for `ms` milliseconds.
+void run_for(uint32_t ms) {
+    const uint32_t start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < ms) {
+        fixture_run_frames(1);
+        SDL_Delay(20);
+    }
+}
+
+TEST_F(LanLobby, AnnouncementsAndJoinsGoOnceASecond) {
+    GroupCapture group;
+    ASSERT_GE(group.fd, 0);
+    host_room(false);
+    menu()->lastSendTicks = SDL_GetTicks() - LAN_SEND_PERIOD;
+    // Sends at the start and one second later; a shorter period would send more.
+    run_for(1500);
+    EXPECT_EQ(group.letters(), "aa");
+
+    press(SDLK_ESCAPE);
+    group.letters();
+    hear_rooms(1);
+    get_peer_from_list(creatorList)->heartbeat = SDL_GetTicks() + 60000;
+    std::snprintf(get_peer_from_list(creatorList)->ip, IP_TEXT_SIZE, "%s", SILENT_PEER);
+    GroupCapture toHost(SILENT_PEER);
+    ASSERT_GE(toHost.fd, 0);
+    press(SDLK_UP);  // from "Create" to "Join"
+    press(SDLK_RETURN);
+    ASSERT_EQ(menu()->screen, LAN_SCREEN_ROOMS);
+    press(SDLK_DOWN);
+    press(SDLK_RETURN);
+    ASSERT_EQ(menu()->screen, LAN_SCREEN_GUEST);
+    netInfo.heartbeat = SDL_GetTicks() + 60000;  // the silent host is not given up meanwhile
+    menu()->lastSendTicks = SDL_GetTicks() - LAN_SEND_PERIOD;
+    run_for(1500);
+    EXPECT_EQ(toHost.letters(), "bb");
 }
 
 // ---------------------------------------------------------------- drawing
@@ -670,7 +775,7 @@ TEST_F(LanLobby, ASilentPeerIsDropped) {
     press(SDLK_RETURN);
     ASSERT_EQ(menu()->screen, LAN_SCREEN_GUEST);
     get_peer_from_list(creatorList)->heartbeat = SDL_GetTicks() + 60000;  // the list keeps it; the guest must not
-    netInfo.heartbeat = SDL_GetTicks() - LAN_PEER_TIMEOUT - 1;
+    netInfo.heartbeat = SDL_GetTicks() - NET_PEER_SILENCE_MS - 1;
     fixture_run_frames(1);
     EXPECT_EQ(menu()->screen, LAN_SCREEN_ROOMS);
     EXPECT_EQ(count_list(creatorList), 0);
@@ -678,7 +783,7 @@ TEST_F(LanLobby, ASilentPeerIsDropped) {
 
     press(SDLK_ESCAPE);
     host_room(true);
-    netInfo.heartbeat = SDL_GetTicks() - LAN_PEER_TIMEOUT - 1;
+    netInfo.heartbeat = SDL_GetTicks() - NET_PEER_SILENCE_MS - 1;
     fixture_run_frames(1);
     EXPECT_EQ(netInfo.guestJoined, 0);
     EXPECT_EQ(menu()->screen, LAN_SCREEN_HOST);

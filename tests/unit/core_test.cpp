@@ -12,6 +12,7 @@
 #include "core/main.hpp"
 #include "core/timer.hpp"
 #include "core/utility.hpp"
+#include "fight/lan_fight.hpp"
 
 TEST(UnitGrid, FitsTheRingInEightyPercentOfTheWindow) {
     struct Case {
@@ -78,11 +79,11 @@ TEST(FrameBudget, SleepsWhatIsLeftAndNeverMakesUpLateFrames) {
 }
 
 TEST(FrameBudget, GuestWindowWaitsUntilTenMillisecondsBeforeTheEnd) {
-    EXPECT_EQ(context_guest_wait_us(5), 18000u);
-    EXPECT_EQ(context_guest_wait_us(0), 23000u);
-    EXPECT_EQ(context_guest_wait_us(23), 0u);
-    EXPECT_EQ(context_guest_wait_us(30), 0u);  // never negative
-    EXPECT_EQ(context_guest_wait_us(5000), 0u);
+    EXPECT_EQ(lan_fight_guest_wait_us(5), 18000u);
+    EXPECT_EQ(lan_fight_guest_wait_us(0), 23000u);
+    EXPECT_EQ(lan_fight_guest_wait_us(23), 0u);
+    EXPECT_EQ(lan_fight_guest_wait_us(30), 0u);  // never negative
+    EXPECT_EQ(lan_fight_guest_wait_us(5000), 0u);
 }
 
 TEST(SecondsToTime, FormatsMinutesAndSeconds) {

@@ -13,6 +13,7 @@
 #include "core/state_machine.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"
+#include "fight/lan_fight.hpp"
 #include "media/graphics.hpp"
 #include "net/linked_list.hpp"
 #include "net/messages.hpp"
@@ -46,13 +47,25 @@ std::string message(char letter, std::initializer_list<std::string> fields) {
     return text;
 }
 
-std::string encoded(char letter) {
+std::string encoded_record(const Message &record) {
     char buffer[MESSAGE_SIZE];
-    if (!messages_encode(letter, buffer)) return std::string();
+    if (!messages_encode(&record, buffer)) {
+        for (char byte : buffer) {
+            if (byte != 0) return "a refused message left bytes behind";
+        }
+        return std::string();
+    }
     for (int i = static_cast<int>(std::strlen(buffer)); i < MESSAGE_SIZE; ++i) {
         if (buffer[i] != 0) return "bytes after the text are not zero";
     }
     return buffer;
+}
+
+// A lobby message as the lobby sends it, from netInfo and the Context's fight time.
+std::string encoded(char letter) {
+    Message record;
+    if (!messages_make(letter, context.fightTime, &record)) return std::string();
+    return encoded_record(record);
 }
 
 // Reads everything waiting on the game's socket; the number of datagrams and the last one.
@@ -91,14 +104,25 @@ void queue_datagrams(std::initializer_list<std::string> texts, const char *from 
 }
 
 // Sends a 150-byte datagram from an address of this namespace to the game's
-// port, reads it on the game's socket and hands it to the interpreter.
+// port, reads it on the game's socket and hands it over the way the screen
+// shown reads it: the lobby and the fight each through their own function,
+// any other screen never reads the socket at all.
 void deliver(const std::string &text, const char *from = PEER_IP) {
     drain();
     queue_datagrams({text}, from);
     char buffer[NET_RECEIVE_BUFFER];
     unsigned length = net_receive_udp(buffer, sizeof buffer);
     ASSERT_STREQ(net_get_sender_ip(), from);
-    interpret_message(buffer, static_cast<int>(length));
+    const StateMachine *machine = context_state_machine();
+    if (machine->currentState == STATE_LAN_MENU) {
+        lan_interpret(static_cast<LanMenuState *>(machine->stateObject), buffer, static_cast<int>(length));
+    } else if (machine->currentState == STATE_GAME) {
+        lan_fight_interpret(static_cast<Game *>(machine->stateObject), buffer, static_cast<int>(length));
+    } else {
+        const MessageSituation elsewhere = {0, 0};
+        Message ignored;
+        EXPECT_EQ(interpret_message(buffer, static_cast<int>(length), &elsewhere, &ignored), 0);
+    }
 }
 
 class Messages : public ::testing::Test {
@@ -135,6 +159,7 @@ class Messages : public ::testing::Test {
         game.boxer1 = &boxer1;
         game.boxer2 = &boxer2;
         game.remaining = 120;
+        game.running = 1;
         fighter_init(&preview1, nullptr, 19, 0, 0, 1);
         fighter_init(&preview2, nullptr, 77, 0, 1, 2);
         fighter1 = &preview1;
@@ -234,19 +259,26 @@ TEST_F(Messages, EncodesTheFightStateAndTheKeys) {
     boxer2.punchStage = 1;
     game.remaining = 75;
     game.pauseState = 2;
-    EXPECT_EQ(encoded(MSG_GAME_STATE),
+    Message record;
+    lan_fight_state_message(&game, &record);
+    EXPECT_EQ(encoded_record(record),
               "e8 AB12cdEF 4 1234 2 -3 2 40 1 0 1 2 1 1 1 4 1 0 1 3 2 17 "
               "2 96 2 64 1 0 1 1 1 0 1 0 1 7 1 2 3 101 2 75 1 2");
     game.pauseState = 1;
-    EXPECT_EQ(encoded(MSG_KEY_PRESS), "f8 AB12cdEF 4 1234 2 -8 2 10 1 1 1 1");
+    lan_fight_keys_message(&game, &record);
+    EXPECT_EQ(encoded_record(record), "f8 AB12cdEF 4 1234 2 -8 2 10 1 1 1 1");
 }
 
-TEST_F(Messages, FightMessagesNeedAFightOnScreen) {
+TEST_F(Messages, FightMessagesAreMadeFromTheFightOnly) {
+    // The lobby has no fight to describe: it makes no fight message, nor any of an unknown letter.
     show_lobby(LAN_SCREEN_HOST);
     EXPECT_EQ(encoded(MSG_GAME_STATE), "");
     EXPECT_EQ(encoded(MSG_KEY_PRESS), "");
     EXPECT_EQ(encoded('j'), "");
     EXPECT_EQ(encoded('\0'), "");
+    Message unknown{};
+    unknown.letter = 'j';
+    EXPECT_EQ(encoded_record(unknown), "");
 }
 
 TEST_F(Messages, EveryDatagramIsOneHundredFiftyBytesAndCarriesTheCountBeforeIt) {
@@ -254,8 +286,10 @@ TEST_F(Messages, EveryDatagramIsOneHundredFiftyBytesAndCarriesTheCountBeforeIt) 
     be_guest();
     drain();
     ASSERT_EQ(messages_joined_game(), 1);
-    ASSERT_EQ(messages_key_press(), 1);
-    ASSERT_EQ(messages_key_press(), 1);
+    Message keys;
+    lan_fight_keys_message(&game, &keys);
+    ASSERT_EQ(messages_key_press(&keys), 1);
+    ASSERT_EQ(messages_key_press(&keys), 1);
     EXPECT_EQ(netInfo.sentMsgNumber, 3u);
     // The peer address is the game's own, so its datagrams come back to it.
     std::string text;
@@ -480,7 +514,10 @@ TEST_F(Messages, UnknownLettersAndEmptyDatagramsDoNothing) {
         EXPECT_EQ(machine.nextState, STATE_NONE) << text;
         EXPECT_EQ(count_list(creatorList), 0) << text;
     }
-    interpret_message(nullptr, 0);
+    const MessageSituation lobbySituation = {MESSAGE_IN_LOBBY, 0};
+    Message record;
+    EXPECT_EQ(interpret_message(nullptr, 0, &lobbySituation, &record), 0);
+    lan_interpret(&lobby, nullptr, 0);
 }
 
 // ---------------------------------------------------------------- 'a'
@@ -661,8 +698,8 @@ TEST_F(Messages, ReceivedNumbersAreHeldToWhatTheGameCanShow) {
     show_fight();
     be_guest();
     const long long huge = 99999999999LL;  // more than 32 bits: saturates, never wraps
-    deliver(
-        game_state(1, {huge, -huge, 9, 99, -4, -1, 1000, 8, huge, -5000, 1001, -1, -3, 2, huge, -1, -2, -5, huge, 9}));
+    // Two datagrams, since the extremes of both boxers do not fit in one.
+    deliver(game_state(1, {huge, -huge, 9, 99, -4, -1, 1000, 8, huge, 0, 0, 0, 0, 0, 0, 0, 3, 0, 60, 0}));
     EXPECT_EQ(boxer1.x, 100 + 1000 * 4);
     EXPECT_EQ(boxer1.y, 50 - 1000 * 5);
     EXPECT_EQ(boxer1.side, 1);
@@ -672,6 +709,9 @@ TEST_F(Messages, ReceivedNumbersAreHeldToWhatTheGameCanShow) {
     EXPECT_EQ(boxer1.knockFrames, KNOCK_BACK_FRAMES);
     EXPECT_EQ(boxer1.flexArm, FLEX_NONE);
     EXPECT_GE(boxer1.score, 0);
+    // A message number beyond 32 bits saturates instead of wrapping to some small number.
+    EXPECT_EQ(netInfo.receivedMsgNumber, 1u);
+    deliver(game_state(2, {0, 0, 0, 0, 0, 0, 0, 3, 0, -5000, 1001, -1, -3, 2, huge, -1, -2, -5, huge, 9}));
     EXPECT_EQ(boxer2.x, 100 - 1000 * 4);
     EXPECT_EQ(boxer2.y, 50 + 1000 * 5);
     EXPECT_EQ(boxer2.side, 0);
@@ -683,9 +723,8 @@ TEST_F(Messages, ReceivedNumbersAreHeldToWhatTheGameCanShow) {
     EXPECT_EQ(boxer2.score, 0);
     EXPECT_GE(game.remaining, 0);
     EXPECT_EQ(game.pauseState, 0);  // 9 is no pause state
-    // A message number beyond 32 bits saturates instead of wrapping to some small number.
-    EXPECT_EQ(netInfo.receivedMsgNumber, 1u);
-    deliver(game_state(huge, {0}));
+    EXPECT_EQ(netInfo.receivedMsgNumber, 2u);
+    deliver(game_state(huge, {0, 0, 0, 0, 0, 0, 0, 3, 0, 80, 0, 1, 0, 0, 0, 0, 3, 0, 60, 0}));
     EXPECT_EQ(netInfo.receivedMsgNumber, 2147483647u);
 }
 
@@ -909,7 +948,7 @@ class ReadWindow : public Messages {
 TEST_F(ReadWindow, TheHostReadsTwoKeyPressesAndInterpretsTheSecond) {
     be_host();
     queue_datagrams({key_press(5), key_press(6), key_press(7)});
-    context_read_window(MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
     EXPECT_EQ(netInfo.receivedMsgNumber, 6u);
     EXPECT_EQ(drain(), 1) << "the third key press waits for the next frame";
 }
@@ -917,7 +956,7 @@ TEST_F(ReadWindow, TheHostReadsTwoKeyPressesAndInterpretsTheSecond) {
 TEST_F(ReadWindow, OtherLettersAreReadAndDropped) {
     be_host();
     queue_datagrams({announcement()});
-    context_read_window(MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
     EXPECT_EQ(netInfo.receivedMsgNumber, 0u);
     EXPECT_EQ(drain(), 0);
     EXPECT_EQ(creatorList, nullptr);
@@ -927,7 +966,7 @@ TEST_F(ReadWindow, ALeaveAfterAKeyPressIsTheOneInterpreted) {
     be_host();
     context.gameMode = MODE_LAN;
     queue_datagrams({key_press(5), message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("guest")}), key_press(6)});
-    context_read_window(MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
     EXPECT_EQ(machine.nextState, STATE_END_MENU);
     EXPECT_STREQ(netInfo.peerIp, "") << "the peer is forgotten";
     EXPECT_EQ(drain(), 1) << "the window stops at the leave message";
@@ -937,14 +976,14 @@ TEST_F(ReadWindow, TheGuestWaitsWithinTheFrameForTheHostsState) {
     be_guest();
     timer_start(&capTimer);
     uint32_t before = SDL_GetTicks();
-    context_read_window(MSG_GAME_STATE, 1);  // nothing comes: the wait ends 10 ms before the frame's end
+    lan_fight_read_window(&game, MSG_GAME_STATE, 1);  // nothing comes: the wait ends 10 ms before the frame's end
     uint32_t waited = SDL_GetTicks() - before;
     EXPECT_GE(waited, 15u);
     EXPECT_LE(waited, 33u + 15u);
 
     queue_datagrams({game_state(10, {20, 30, 1, 0, 0, 0, 0, 3, 4, 60, 8, 1, 0, 0, 0, 0, 3, 2, 75, 0})});
     timer_start(&capTimer);
-    context_read_window(MSG_GAME_STATE, 1);
+    lan_fight_read_window(&game, MSG_GAME_STATE, 1);
     EXPECT_EQ(netInfo.receivedMsgNumber, 10u);
     EXPECT_EQ(boxer1.score, 4);
     EXPECT_EQ(game.remaining, 75);
@@ -1021,7 +1060,7 @@ TEST_F(ReadWindow, StrangersTakeNoPlaceInTheWindow) {
     queue_datagrams({key_press(50), message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("guest")}), key_press(51)},
                     FOREIGN_IP);
     queue_datagrams({key_press(7)});
-    context_read_window(MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
     EXPECT_EQ(netInfo.receivedMsgNumber, 7u);
     EXPECT_EQ(machine.nextState, STATE_NONE);
     EXPECT_STREQ(netInfo.peerIp, PEER_IP);

@@ -107,7 +107,7 @@ TEST_F(PeerListTest, SameRoomFromTwoAddressesIsTwoEntriesAndOnlyTheNewerIsRefres
     hear(&list, {"AB12cdEF", "champ", "", 120, 1, 2}, "10.0.0.2", 5000);
     EXPECT_EQ(get_peer_from_list(list)->heartbeat, 5000u);
     EXPECT_EQ(get_peer_from_list(list->next)->heartbeat, 1000u);
-    EXPECT_EQ(check_hart_beat_for_list(&list, 6001, PEER_TIMEOUT), 1);
+    EXPECT_EQ(check_hart_beat_for_list(&list, 6001, NET_PEER_SILENCE_MS), 1);
     EXPECT_EQ(listed(list), (std::vector<std::string>{"AB12cdEF@10.0.0.3"}));
 }
 
@@ -148,36 +148,37 @@ TEST_F(PeerListTest, ExpiresOneRoomPerCallInListOrder) {
     hear(&list, {"room0004", "d", "", 120, 1, 2}, "10.0.0.4", 9000);
     ASSERT_EQ(listed(list).front(), "room0004@10.0.0.4");
     const int now = 9000;
-    EXPECT_EQ(check_hart_beat_for_list(&list, now, PEER_TIMEOUT), 1);
+    EXPECT_EQ(check_hart_beat_for_list(&list, now, NET_PEER_SILENCE_MS), 1);
     EXPECT_EQ(listed(list), (std::vector<std::string>{"room0004@10.0.0.4", "room0002@10.0.0.2", "room0001@10.0.0.1"}));
-    EXPECT_EQ(check_hart_beat_for_list(&list, now, PEER_TIMEOUT), 1);
+    EXPECT_EQ(check_hart_beat_for_list(&list, now, NET_PEER_SILENCE_MS), 1);
     EXPECT_EQ(listed(list), (std::vector<std::string>{"room0004@10.0.0.4", "room0001@10.0.0.1"}));
-    EXPECT_EQ(check_hart_beat_for_list(&list, now, PEER_TIMEOUT), 1);
-    EXPECT_EQ(check_hart_beat_for_list(&list, now, PEER_TIMEOUT), 0);
+    EXPECT_EQ(check_hart_beat_for_list(&list, now, NET_PEER_SILENCE_MS), 1);
+    EXPECT_EQ(check_hart_beat_for_list(&list, now, NET_PEER_SILENCE_MS), 0);
     EXPECT_EQ(listed(list), (std::vector<std::string>{"room0004@10.0.0.4"}));
 }
 
 TEST_F(PeerListTest, ExpiredFirstEntryGoesFirst) {
     hear(&list, {"room0001", "a", "", 120, 1, 2}, "10.0.0.1", 100);
     hear(&list, {"room0002", "b", "", 120, 1, 2}, "10.0.0.2", 200);
-    EXPECT_EQ(check_hart_beat_for_list(&list, 6000, PEER_TIMEOUT), 1);
+    EXPECT_EQ(check_hart_beat_for_list(&list, 6000, NET_PEER_SILENCE_MS), 1);
     EXPECT_EQ(listed(list), (std::vector<std::string>{"room0001@10.0.0.1"}));
 }
 
 TEST_F(PeerListTest, RoomStaysListedForExactlyTheTimeout) {
     const uint32_t heard = 20000;
     hear(&list, {"AB12cdEF", "champ", "", 120, 1, 2}, "10.0.0.2", heard);
-    EXPECT_EQ(check_hart_beat_for_list(&list, static_cast<int>(heard + PEER_TIMEOUT), PEER_TIMEOUT), 0);
+    EXPECT_EQ(check_hart_beat_for_list(&list, static_cast<int>(heard + NET_PEER_SILENCE_MS), NET_PEER_SILENCE_MS), 0);
     EXPECT_EQ(count_list(list), 1);
-    EXPECT_EQ(check_hart_beat_for_list(&list, static_cast<int>(heard + PEER_TIMEOUT + 1), PEER_TIMEOUT), 1);
+    EXPECT_EQ(check_hart_beat_for_list(&list, static_cast<int>(heard + NET_PEER_SILENCE_MS + 1), NET_PEER_SILENCE_MS),
+              1);
     EXPECT_EQ(list, nullptr);
-    EXPECT_EQ(check_hart_beat_for_list(&list, 1 << 30, PEER_TIMEOUT), 0);
+    EXPECT_EQ(check_hart_beat_for_list(&list, 1 << 30, NET_PEER_SILENCE_MS), 0);
 }
 
 TEST_F(PeerListTest, NeverRefreshedRoomExpiresAfterTheFirstTimeout) {
     update_peer_list(announce({"AB12cdEF", "champ", "", 120, 1, 2}).c_str(), "10.0.0.2", "AB12cdEF", &list);
-    EXPECT_EQ(check_hart_beat_for_list(&list, 5000, PEER_TIMEOUT), 0);
-    EXPECT_EQ(check_hart_beat_for_list(&list, 5001, PEER_TIMEOUT), 1);
+    EXPECT_EQ(check_hart_beat_for_list(&list, 5000, NET_PEER_SILENCE_MS), 0);
+    EXPECT_EQ(check_hart_beat_for_list(&list, 5001, NET_PEER_SILENCE_MS), 1);
 }
 
 TEST_F(PeerListTest, DeleteRemovesTheFirstMatchOnly) {

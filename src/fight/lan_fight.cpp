@@ -1,0 +1,159 @@
+// src/fight/lan_fight.cpp — the fight's LAN roles: read windows, the host's state and the guest's keys on the wire.
+#include "fight/lan_fight.hpp"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/context.hpp"
+#include "core/main.hpp"
+#include "core/state_machine.hpp"
+#include "core/timer.hpp"
+#include "fight/fighter.hpp"
+#include "net/net.hpp"
+
+namespace {
+
+constexpr uint32_t GUEST_WINDOW_MARGIN_MS = 10;
+constexpr int READ_WINDOW_MAX_EXPECTED = 2;
+// More than a full socket of datagrams: a flood cannot hold the frame in the window.
+constexpr int READ_WINDOW_MAX_READS = 512;
+
+int from_peer() {
+    const char *sender = net_get_sender_ip();
+    return sender && net_sender_ip_match(sender);
+}
+
+int32_t clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
+
+void to_message(const Fighter *fighter, MessageFighter *sent) {
+    fighter_get_unit_from_pos(&sent->unitX, &sent->unitY, fighter);
+    sent->side = fighter->side;
+    sent->punchStage = fighter->punchStage;
+    sent->punchArm = fighter->punchArm;
+    sent->punchFrames = fighter->punchFrames;
+    sent->knockFrames = fighter->knockFrames;
+    sent->flexArm = fighter->flexArm;
+    sent->score = fighter->score;
+}
+
+// The fields that select sprites and rectangles are held to their ranges, so
+// a corrupt datagram can only show a wrong pose.
+void from_message(const MessageFighter *sent, Fighter *fighter) {
+    fighter_set_pos_from_unit(sent->unitX, sent->unitY, fighter);
+    fighter->side = sent->side;
+    fighter->punchStage = clamp(sent->punchStage, 0, LAST_PUNCH_STAGE);
+    fighter->punchArm = sent->punchArm;
+    fighter->punchFrames = sent->punchFrames;
+    fighter->knockFrames = clamp(sent->knockFrames, 0, KNOCK_BACK_FRAMES);
+    fighter->flexArm = clamp(sent->flexArm, 0, FLEX_NONE);
+    fighter->score = sent->score;
+}
+
+// The guest shows what the host's state says.
+void show_host_state(Game *game, const Message *state) {
+    from_message(&state->fighters[0], game->boxer1);
+    from_message(&state->fighters[1], game->boxer2);
+    game->remaining = state->remaining;
+    game->pauseState = messages_apply_pause(game->pauseState, state->pauseState);
+    // The host has taken the punch this player asked for.
+    if (game->boxer2->punchStage != 0) game->punchReport = 0;
+    netInfo.heartbeat = SDL_GetTicks();
+}
+
+void take_guest_keys(Game *game, const Message *keys) {
+    netInfo.heartbeat = SDL_GetTicks();
+    // After the bell nothing moves: a late message must not step a boxer or
+    // start a scoring punch.
+    if (!game->running) return;
+    Fighter *guest = game->boxer2;
+    guest->velX = keys->velX * guest->speedX;
+    guest->velY = keys->velY * guest->speedY;
+    if (guest->punchStage == 0 && keys->punchStage == 1) guest->punchStage = 1;
+    game->pauseState = messages_apply_pause(game->pauseState, keys->pauseState);
+}
+
+}  // namespace
+
+uint32_t lan_fight_guest_wait_us(uint32_t elapsed) {
+    int64_t wait = static_cast<int64_t>(screen_tick_per_frame) - elapsed - GUEST_WINDOW_MARGIN_MS;
+    return wait > 0 ? static_cast<uint32_t>(wait) * 1000u : 0u;
+}
+
+void lan_fight_read_window(Game *game, char expected, int guest) {
+    char buffer[NET_RECEIVE_BUFFER];
+    char kept[NET_RECEIVE_BUFFER] = {};
+    unsigned keptLength = 0;
+    int counter = 0;
+    for (int reads = 0; counter < READ_WINDOW_MAX_EXPECTED && reads < READ_WINDOW_MAX_READS; ++reads) {
+        uint32_t wait = guest ? lan_fight_guest_wait_us(timer_get_ticks(context_get()->capTimer)) : 0;
+        if (!(net_check_descriptor(0, wait, NET_READABLE) & NET_READABLE)) break;
+        std::memset(buffer, 0, sizeof buffer);
+        unsigned length = net_receive_udp(buffer, sizeof buffer);
+        // Anyone on the LAN can send to the port: only the peer's datagrams
+        // count, so a stranger's can neither take the peer's places in the
+        // window, nor end it, nor overwrite the one kept.
+        if ((buffer[0] != MSG_LEAVE_GAME && buffer[0] != expected) || !from_peer()) continue;
+        std::memcpy(kept, buffer, sizeof kept);
+        keptLength = length;
+        if (buffer[0] == MSG_LEAVE_GAME) {
+            counter = 1;
+            break;
+        }
+        ++counter;
+    }
+    if (counter != 0) lan_fight_interpret(game, kept, static_cast<int>(keptLength));
+}
+
+void lan_fight_interpret(Game *game, const char *datagram, int length) {
+    const MessageSituation situation = {MESSAGE_IN_FIGHT, 0};
+    Message message;
+    if (!interpret_message(datagram, length, &situation, &message)) return;
+    switch (message.letter) {
+    case MSG_GAME_STATE: show_host_state(game, &message); break;
+    case MSG_KEY_PRESS: take_guest_keys(game, &message); break;
+    case MSG_LEAVE_GAME:
+        net_reset_peer_info();
+        if (context_get()->gameMode == MODE_LAN) game_request_end(game);
+        break;
+    default: break;
+    }
+}
+
+void lan_fight_state_message(const Game *game, Message *state) {
+    *state = Message{};
+    state->letter = MSG_GAME_STATE;
+    std::snprintf(state->roomId, sizeof state->roomId, "%s", netInfo.roomId);
+    state->number = netInfo.sentMsgNumber;
+    to_message(game->boxer1, &state->fighters[0]);
+    to_message(game->boxer2, &state->fighters[1]);
+    state->remaining = game->remaining;
+    state->pauseState = game->pauseState;
+}
+
+void lan_fight_keys_message(const Game *game, Message *keys) {
+    *keys = Message{};
+    keys->letter = MSG_KEY_PRESS;
+    std::snprintf(keys->roomId, sizeof keys->roomId, "%s", netInfo.roomId);
+    keys->number = netInfo.sentMsgNumber;
+    keys->velX = game->boxer2->velX;
+    keys->velY = game->boxer2->velY;
+    // One message can be lost, or be one of two the host reads in a frame and
+    // not the one it keeps: the press is told until the host shows the punch.
+    keys->punchStage = game->punchReport > 0 ? 1 : game->boxer2->punchStage;
+    keys->pauseState = game->pauseState;
+}
+
+void lan_fight_send_state(const Game *game) {
+    Message state;
+    lan_fight_state_message(game, &state);
+    messages_game_state(&state);
+}
+
+void lan_fight_send_keys(Game *game) {
+    Message keys;
+    lan_fight_keys_message(game, &keys);
+    messages_key_press(&keys);
+    if (game->punchReport > 0) --game->punchReport;
+}
