@@ -72,7 +72,7 @@ int args_read_size(const char *text, int32_t *size) {
     auto [stop, error] = std::from_chars(text, end, value);
     if (stop != end) return 0;
     // Too many digits for any integer is still a number: the largest size.
-    if (error == std::errc::result_out_of_range || value > ARGS_SIZE_MAX) value = ARGS_SIZE_MAX;
+    if (error == std::errc::result_out_of_range || value > WINDOW_SIZE_MAX) value = WINDOW_SIZE_MAX;
     *size = static_cast<int32_t>(value);
     return 1;
 }
@@ -112,7 +112,7 @@ void args_print_usage() {
         "  WIDTH HEIGHT    window size in pixels, %d x %d when missing or 0, at most %d\n",
         ARGS_DEFAULT_WIDTH,
         ARGS_DEFAULT_HEIGHT,
-        ARGS_SIZE_MAX);
+        WINDOW_SIZE_MAX);
     for (const Option &option : options) {
         char column[32];
         std::snprintf(

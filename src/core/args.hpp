@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
+#include "media/window.hpp"
+
 inline constexpr int32_t ARGS_DEFAULT_WIDTH = 800;
 inline constexpr int32_t ARGS_DEFAULT_HEIGHT = 640;
-// SDL refuses windows larger than this on either axis.
-inline constexpr int32_t ARGS_SIZE_MAX = 16384;
 
 // What to do once the command line is read.
 inline constexpr int ARGS_RUN = -1;   // start the game
@@ -25,7 +25,7 @@ struct Args {
 // the usage.
 int args_parse(int argc, char *argv[], Args *args);
 
-// Reads a window size: decimal digits only, clamped to ARGS_SIZE_MAX, 0 kept.
+// Reads a window size: decimal digits only, clamped to WINDOW_SIZE_MAX, 0 kept.
 // Returns 1, or 0 (leaving `size` alone) when the text is not a number.
 int args_read_size(const char *text, int32_t *size);
 

@@ -1,13 +1,13 @@
-// src/core/context.hpp — the application record, the unit grid and the main loop.
+// src/core/context.hpp — the application record: settings, window and unit grid, the frame budget.
 #pragma once
 
 #include <SDL.h>
 #include <cstdint>
 
-#include "core/state_machine.hpp"
 #include "core/timer.hpp"
 
 struct NetInfo;
+struct StateMachine;
 
 inline constexpr uint8_t MODE_CPU = 0;
 inline constexpr uint8_t MODE_LOCAL = 1;
@@ -38,6 +38,9 @@ struct Context {
 
 extern Context context;
 
+// The frame budget in milliseconds: the main loop sleeps away what a frame leaves of it.
+extern int32_t screen_tick_per_frame;
+
 // The one application record.
 Context *context_get();
 
@@ -47,21 +50,11 @@ StateMachine *context_state_machine();
 // The network record the application uses.
 NetInfo *context_net_info();
 
-// Builds the record: timer, state machine, network endpoint, defaults, grid.
-// Returns 1 on success; prints one line and returns 0 on failure.
-int context_init();
-
 // Recomputes the unit size so the 134 x 96 ring fits 80 % of the window.
 void context_calc_units();
 
 // Recomputes the ring from the units, centred in the window.
 void context_calc_ring();
-
-// Runs frames until the current state is STATE_QUIT.
-void context_loop();
-
-// Releases what context_init built, unloading the last screen if one was entered.
-void context_teardown();
 
 // Milliseconds to sleep after a frame whose work took `elapsed` ms.
 uint32_t context_frame_delay(uint32_t elapsed);

@@ -7,7 +7,7 @@
 
 #include "core/context.hpp"
 #include "core/keymap.hpp"
-#include "core/main.hpp"
+#include "media/window.hpp"
 #include "core/state_machine.hpp"
 
 namespace {
@@ -427,12 +427,10 @@ void input_quit() {
     installed = 0;
 }
 
-int input_is_fullscreen() { return gWindow && (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_FULLSCREEN) != 0; }
-
 int input_toggle_fullscreen() {
     if (!gWindow || !gRenderer) return 0;
     const Context *ctx = context_get();
-    if (input_is_fullscreen()) {
+    if (window_is_fullscreen()) {
         if (SDL_SetWindowFullscreen(gWindow, 0) < 0) {
             std::printf("Could not leave fullscreen! SDL Error: %s\n", SDL_GetError());
             return 0;
@@ -462,7 +460,7 @@ int input_frame_is_scaled() {
     const Context *ctx = context_get();
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(gRenderer, &width, &height) < 0) return 0;
-    return input_is_fullscreen() || width != ctx->windowWidth || height != ctx->windowHeight;
+    return window_is_fullscreen() || width != ctx->windowWidth || height != ctx->windowHeight;
 }
 
 int input_pad_count() {

@@ -44,9 +44,6 @@ void input_quit();
 // success; prints one line and returns 0 on failure.
 int input_toggle_fullscreen();
 
-// 1 while the window is fullscreen.
-int input_is_fullscreen();
-
 // 1 while the frame is shown scaled: in fullscreen, or in a window resized
 // away from the size the screens lay out for.
 int input_frame_is_scaled();

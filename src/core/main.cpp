@@ -1,4 +1,4 @@
-// src/core/main.cpp
+// src/core/main.cpp — the program itself: start-up, the table of screens, the main loop, teardown and closing.
 #include "core/main.hpp"
 
 #include <SDL_image.h>
@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "core/args.hpp"
@@ -14,19 +15,94 @@
 #include "core/input.hpp"
 #include "core/keymap.hpp"
 #include "core/settings.hpp"
+#include "core/state_machine.hpp"
+#include "fight/game.hpp"
 #include "fight/lan_fight.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
 #include "net/messages.hpp"
 #include "net/net.hpp"
+#include "net/peer_list.hpp"
+#include "screens/controls_menu.hpp"
+#include "screens/end_menu.hpp"
+#include "screens/lan_menu.hpp"
+#include "screens/main_menu.hpp"
+#include "screens/options_menu.hpp"
 
 int32_t screen_width = 800;
 int32_t screen_height = 640;
-int32_t screen_tick_per_frame = 33;
-SDL_Window *gWindow = nullptr;
-SDL_Renderer *gRenderer = nullptr;
 
 namespace {
+
+// Each screen's functions take their own record type; the table stores them behind one signature.
+template <typename Record, void (*Function)(Record *)>
+void with_record(void *record) {
+    Function(static_cast<Record *>(record));
+}
+
+template <typename Record, int32_t (*Function)(const Record *)>
+int32_t with_const_record(const void *record) {
+    return Function(static_cast<const Record *>(record));
+}
+
+// The end screen is loaded with the result the fight handed over with its request.
+void load_end_screen(void *record) {
+    end_load(static_cast<EndMenuState *>(record), &context_state_machine()->fightResult);
+}
+
+// The table of screens, by state id; STATE_NONE and STATE_QUIT have none.
+const Screen screen_table[STATE_COUNT] = {
+    {},  // STATE_NONE
+    {sizeof(MainMenuState),
+     "Could not allocat memory for main menu state!",
+     with_record<MainMenuState, main_menu_handle_input>,
+     with_record<MainMenuState, main_menu_update>,
+     with_record<MainMenuState, main_menu_render>,
+     with_record<MainMenuState, main_menu_unload>,
+     with_record<MainMenuState, main_menu_load>,
+     nullptr},
+    {sizeof(Game),
+     "Could not allocat memory for game state!",
+     with_record<Game, game_handle_input>,
+     with_record<Game, game_update>,
+     with_record<Game, game_render>,
+     with_record<Game, game_unload>,
+     with_record<Game, game_load>,
+     with_const_record<Game, game_key_layout>},
+    {sizeof(LanMenuState),
+     "Could not allocat memory for lan menu state!",
+     with_record<LanMenuState, lan_handle_input>,
+     with_record<LanMenuState, lan_update>,
+     with_record<LanMenuState, lan_render>,
+     with_record<LanMenuState, lan_unload>,
+     with_record<LanMenuState, lan_load>,
+     nullptr},
+    {sizeof(EndMenuState),
+     "Could not allocat memory for end menu state!",
+     with_record<EndMenuState, end_handle_input>,
+     with_record<EndMenuState, end_update>,
+     with_record<EndMenuState, end_render>,
+     with_record<EndMenuState, end_unload>,
+     load_end_screen,
+     nullptr},
+    {sizeof(OptionsMenuState),
+     "Could not allocat memory for options menu state!",
+     with_record<OptionsMenuState, options_handle_input>,
+     with_record<OptionsMenuState, options_update>,
+     with_record<OptionsMenuState, options_render>,
+     with_record<OptionsMenuState, options_unload>,
+     with_record<OptionsMenuState, options_load>,
+     nullptr},
+    {},  // STATE_QUIT
+    {sizeof(ControlsMenuState),
+     "Could not allocate memory for controls menu state!",
+     with_record<ControlsMenuState, controls_handle_input>,
+     with_record<ControlsMenuState, controls_update>,
+     with_record<ControlsMenuState, controls_render>,
+     with_record<ControlsMenuState, controls_unload>,
+     with_record<ControlsMenuState, controls_load>,
+     nullptr},
+};
 
 Args args;
 
@@ -46,6 +122,69 @@ bool lan_bout_shown(const StateMachine *machine) {
 }
 
 }  // namespace
+
+int context_init() {
+    context.capTimer = static_cast<Timer *>(std::malloc(sizeof(Timer)));
+    if (!context.capTimer) {
+        std::puts("Could not allocate memory for cap timer.");
+        return 0;
+    }
+    context.stateMachine = static_cast<StateMachine *>(std::malloc(sizeof(StateMachine)));
+    if (!context.stateMachine) {
+        std::puts("Could not allocate memory for state.");
+        return 0;
+    }
+    // The state machine must be valid before anything can fail past this
+    // point, since the teardown looks at it.
+    state_init(context.stateMachine, screen_table);
+    timer_init(context.capTimer);
+    // Without a network the game still plays on one machine; the lobby tries
+    // the socket again when it is entered.
+    if (!net_init(NET_MODE_MULTICAST)) std::puts("Could not initiate networking stack.");
+    context.netInfo = &netInfo;
+
+    context.frameCount = 0;
+    context.soundOn = 1;
+    context.difficulty = 1;
+    context.fightTime = 120;
+    context.fighter1Color = 1;
+    context.fighter2Color = 2;
+
+    SDL_GetWindowSize(gWindow, &context.windowWidth, &context.windowHeight);
+    context.fontSize = context.windowHeight / 25;
+    context_calc_units();
+    context_calc_ring();
+    return 1;
+}
+
+void context_teardown() {
+    StateMachine *machine = context.stateMachine;
+    if (machine) {
+        if (machine->stateObject) {
+            if (machine->unload) machine->unload(machine->stateObject);
+            std::free(machine->stateObject);
+            machine->stateObject = nullptr;
+        }
+        std::free(machine);
+        context.stateMachine = nullptr;
+    }
+    std::free(context.capTimer);
+    context.capTimer = nullptr;
+    context.netInfo = nullptr;
+    net_close();
+    // The rooms heard are kept for the whole run, across visits to the lobby; they go with the socket.
+    delete_list(&creatorList);
+}
+
+void context_loop() {
+    StateMachine *machine = context.stateMachine;
+    state_change(machine);
+    while (machine->currentState != STATE_QUIT) {
+        main_frame();
+        uint32_t delay = context_frame_delay(timer_get_ticks(context.capTimer));
+        if (delay > 0) SDL_Delay(delay);
+    }
+}
 
 int main_parse_args(int argc, char *argv[]) {
     int outcome = args_parse(argc, argv, &args);

@@ -1,14 +1,14 @@
-// src/core/main.hpp — start-up and shutdown: command line, libraries, window and renderer.
+// src/core/main.hpp — the program itself: start-up, the table of screens, the main loop, teardown and closing.
 #pragma once
 
 #include <SDL.h>
 #include <cstdint>
 
+#include "media/window.hpp"
+
+// The window size asked for, from the command line.
 extern int32_t screen_width;
 extern int32_t screen_height;
-extern int32_t screen_tick_per_frame;
-extern SDL_Window *gWindow;
-extern SDL_Renderer *gRenderer;
 
 // Reads the command line: the window size into screen_width and
 // screen_height (missing or 0 gives 800 x 640) and whether to start in
@@ -25,6 +25,17 @@ bool init();
 
 // Releases media, renderer, window and libraries; safe after any start-up failure.
 void close_sdl_window();
+
+// Builds the application record: timer, state machine on the table of
+// screens, network endpoint, defaults, grid. Returns 1 on success; prints one
+// line and returns 0 on failure.
+int context_init();
+
+// Runs frames until the current state is STATE_QUIT.
+void context_loop();
+
+// Releases what context_init built, unloading the last screen if one was entered.
+void context_teardown();
 
 // One frame of the main loop, without the sleep that ends it: input, the
 // host's read window, update, the change of screen, the guest's read window,

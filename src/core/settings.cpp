@@ -14,10 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/args.hpp"
 #include "core/context.hpp"
-#include "core/input.hpp"
-#include "core/main.hpp"
+#include "media/window.hpp"
 #include "net/net.hpp"
 
 namespace {
@@ -131,7 +129,7 @@ int accepted(Kind kind, std::string_view value) {
     case KIND_DIFFICULTY: return value == "easy" || value == "hard";
     case KIND_FIGHT_TIME: return read_int(value, &number) && number >= 60 && number <= 120 && number % 15 == 0;
     case KIND_COLOR: return value == "white" || value == "black";
-    case KIND_SIZE: return read_int(value, &number) && number >= 1 && number <= ARGS_SIZE_MAX;
+    case KIND_SIZE: return read_int(value, &number) && number >= 1 && number <= WINDOW_SIZE_MAX;
     case KIND_NAME: return value.size() <= static_cast<size_t>(USERNAME_SIZE - 1);
     }
     return 0;
@@ -407,7 +405,7 @@ void look(Watched *now) {
     now->fighter1Color = ctx->fighter1Color;
     now->fighter2Color = ctx->fighter2Color;
     std::snprintf(now->username, sizeof now->username, "%s", netInfo.username);
-    now->fullscreen = input_is_fullscreen();
+    now->fullscreen = window_is_fullscreen();
 }
 
 }  // namespace

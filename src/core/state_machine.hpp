@@ -1,6 +1,7 @@
 // src/core/state_machine.hpp — which screen is shown, and deferred switches between screens.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum StateId : int32_t {
@@ -12,6 +13,7 @@ enum StateId : int32_t {
     STATE_OPTIONS = 5,
     STATE_QUIT = 6,
     STATE_CONTROLS = 7,
+    STATE_COUNT = 8,
 };
 
 // Every screen function receives the screen's own record.
@@ -28,6 +30,20 @@ struct FightResult {
     int32_t peerLost;  // 1 when a LAN bout ended because the other player left or fell silent
 };
 
+// One screen of the table the state machine switches between: the size of
+// its record, the line printed when that cannot be allocated, and the
+// screen's functions (keyLayout null for a menu).
+struct Screen {
+    size_t recordSize;
+    const char *allocFailure;
+    StateFunction handleInput;
+    StateFunction update;
+    StateFunction render;
+    StateFunction unload;
+    StateFunction load;
+    StateLayout keyLayout;
+};
+
 struct StateMachine {
     int32_t currentState;
     int32_t nextState;  // STATE_NONE: no change requested
@@ -39,10 +55,13 @@ struct StateMachine {
     StateFunction unload;     // releases what the record refers to, not the record
     StateLayout keyLayout;    // null for a menu
     FightResult fightResult;  // the last bout's, for the end screen's load
+    const Screen *screens;    // the table of screens, indexed by state id; not owned
 };
 
-// Current STATE_NONE, a pending request for the main menu, no screen record.
-void state_init(StateMachine *machine);
+// Current STATE_NONE, a pending request for the main menu, no screen record;
+// switches between the screens of `screens` (STATE_COUNT entries, indexed by
+// state id). Without a table, state_change only moves the ids.
+void state_init(StateMachine *machine, const Screen *screens);
 
 // Applies a pending request: builds the new screen's record, unloads the old
 // screen, installs and loads the new one. A request for STATE_QUIT only sets

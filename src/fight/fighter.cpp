@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/context.hpp"
-#include "core/main.hpp"
+#include "media/window.hpp"
 #include "core/utility.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"

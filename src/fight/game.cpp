@@ -11,7 +11,7 @@
 #include "core/context.hpp"
 #include "core/input.hpp"
 #include "core/keymap.hpp"
-#include "core/main.hpp"
+#include "media/window.hpp"
 #include "core/state_machine.hpp"
 #include "core/utility.hpp"
 #include "media/graphics.hpp"

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/context.hpp"
-#include "core/main.hpp"
 #include "core/state_machine.hpp"
 #include "core/timer.hpp"
 #include "fight/fighter.hpp"
@@ -113,10 +112,13 @@ void lan_fight_interpret(Game *game, const char *datagram, int length) {
     switch (message.letter) {
     case MSG_GAME_STATE: show_host_state(game, &message); break;
     case MSG_KEY_PRESS: take_guest_keys(game, &message); break;
-    case MSG_LEAVE_GAME:
+    case MSG_LEAVE_GAME: {
         net_reset_peer_info();
-        if (context_get()->gameMode == MODE_LAN) game_request_end(game);
+        // The bout ends on the end screen at once, which tells that the other player left.
+        const FightResult result = {game->boxer1->score, game->boxer2->score, 1};
+        if (context_get()->gameMode == MODE_LAN) state_request_end(&result);
         break;
+    }
     default: break;
     }
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fight/game.hpp"
+#include "fight/game_record.hpp"
 #include "net/messages.hpp"
 
 // How many frames the guest keeps asking for a punch it pressed, until the

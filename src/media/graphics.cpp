@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/context.hpp"
-#include "core/main.hpp"
+#include "media/window.hpp"
 
 TTF_Font *gFont = nullptr;
 TTF_Font *gFontBigger = nullptr;

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "core/main.hpp"
+#include "media/window.hpp"
 
 void texture_load(const char *path, Texture *texture, int width, int height) {
     SDL_Surface *surface = IMG_Load(path);

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/context.hpp"
-#include "core/main.hpp"
+#include "media/window.hpp"
 #include "core/state_machine.hpp"
 #include "media/graphics.hpp"
 

@@ -7,7 +7,8 @@
 #include <cstdlib>
 
 #include "core/context.hpp"
-#include "core/main.hpp"
+#include "core/state_machine.hpp"
+#include "media/window.hpp"
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
 #include "net/net.hpp"

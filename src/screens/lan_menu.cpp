@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/context.hpp"
-#include "core/main.hpp"
+#include "media/window.hpp"
 #include "core/state_machine.hpp"
 #include "core/utility.hpp"
 #include "fight/fighter.hpp"

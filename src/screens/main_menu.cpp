@@ -6,7 +6,8 @@
 #include <cstdio>
 
 #include "core/context.hpp"
-#include "core/main.hpp"
+#include "core/state_machine.hpp"
+#include "media/window.hpp"
 #include "media/graphics.hpp"
 #include "net/net.hpp"
 #include "screens/menu.hpp"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/context.hpp"
+#include "core/state_machine.hpp"
 #include "core/main.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"

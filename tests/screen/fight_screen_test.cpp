@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/context.hpp"
+#include "core/state_machine.hpp"
 #include "fight/game.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"

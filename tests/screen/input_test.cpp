@@ -552,7 +552,7 @@ TEST_F(Input, F11TogglesFullscreenAndNoScreenSeesIt) {
             fixture_push_key_event(SDL_KEYUP, c.key, 0, KMOD_NONE);
             EXPECT_EQ(queued(SDL_KEYDOWN, SDL_KEYUP), 0);
             frames(1);
-            EXPECT_EQ(input_is_fullscreen(), on);
+            EXPECT_EQ(window_is_fullscreen(), on);
             EXPECT_EQ(current_state(), STATE_MAIN_MENU);  // Alt+Return chose nothing
             int w = 0, h = 0;
             SDL_RenderGetLogicalSize(gRenderer, &w, &h);
@@ -581,7 +581,7 @@ TEST_F(Input, FullscreenScalesTheFrameBetweenBlackBarsAndWindowedPixelsStayTheSa
     const std::vector<uint32_t> before = fixture_read_frame();
     fixture_push_key(SDLK_F11);
     frames(2);
-    ASSERT_EQ(input_is_fullscreen(), 1);
+    ASSERT_EQ(window_is_fullscreen(), 1);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(gRenderer, &outW, &outH);
     ASSERT_GT(outW * 640, outH * 800) << "the screen must be wider than the frame for side bars";
@@ -603,6 +603,6 @@ TEST_F(Input, FullscreenScalesTheFrameBetweenBlackBarsAndWindowedPixelsStayTheSa
 
     fixture_push_key(SDLK_F11);
     frames(2);
-    ASSERT_EQ(input_is_fullscreen(), 0);
+    ASSERT_EQ(window_is_fullscreen(), 0);
     EXPECT_TRUE(fixture_read_frame() == before);
 }

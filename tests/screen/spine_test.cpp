@@ -91,7 +91,8 @@ TEST(SpineFirstChange, UnloadsNothing) {
     // Start over from a fresh machine, as the main loop sees it before its first frame.
     machine->unload(machine->stateObject);
     std::free(machine->stateObject);
-    state_init(machine);
+    const Screen *screens = machine->screens;
+    state_init(machine, screens);
     EXPECT_EQ(machine->currentState, STATE_NONE);
     EXPECT_EQ(machine->nextState, STATE_MAIN_MENU);
     count_unloads(machine);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/context.hpp"
+#include "core/state_machine.hpp"
 #include <cstdint>
 #include "core/main.hpp"
 #include "media/graphics.hpp"

@@ -49,9 +49,9 @@ TEST(Args, SizesStandBeforeOrAfterTheOptions) {
         {{"1024", "768", "--fullscreen"}, 1024, 768, 1},
         {{"1024"}, 1024, 0, 0},
         {{"0", "0"}, 0, 0, 0},
-        {{"007", "16384"}, 7, ARGS_SIZE_MAX, 0},
-        {{"16385", "4294967296"}, ARGS_SIZE_MAX, ARGS_SIZE_MAX, 0},
-        {{"123456789012345678901234567890", "1"}, ARGS_SIZE_MAX, 1, 0},
+        {{"007", "16384"}, 7, WINDOW_SIZE_MAX, 0},
+        {{"16385", "4294967296"}, WINDOW_SIZE_MAX, WINDOW_SIZE_MAX, 0},
+        {{"123456789012345678901234567890", "1"}, WINDOW_SIZE_MAX, 1, 0},
     };
     for (const Case &c : cases) {
         Parsed parsed = parse(c.words);

@@ -54,7 +54,7 @@ TEST(CommandLine, ReadsWindowSizeWithDefaults) {
         {{"abc", "0"}, ARGS_USAGE, 800, 640},  // not a number: told, and the game does not start
         {{"1280x", "720"}, ARGS_USAGE, 800, 640},
         {{"1280", "720", "extra"}, ARGS_USAGE, 1280, 720},
-        {{"99999999999999999999", "768"}, ARGS_RUN, ARGS_SIZE_MAX, 768},
+        {{"99999999999999999999", "768"}, ARGS_RUN, WINDOW_SIZE_MAX, 768},
     };
     for (const Case &c : cases) {
         std::vector<std::string> storage = {"kanvel-boxing"};

@@ -89,7 +89,7 @@ class CpuBoutTest : public ::testing::Test {
         context.gameMode = MODE_CPU;
         context_calc_units();
         context_calc_ring();
-        state_init(&machine);
+        state_init(&machine, nullptr);
         context.stateMachine = &machine;
         cpu_logic_set_clock(bout_clock);
     }

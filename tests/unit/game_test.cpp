@@ -38,7 +38,7 @@ class GameTest : public ::testing::Test {
         context.fighter2Color = 2;
         context.netInfo = &netInfo;
         std::memset(&netInfo, 0, sizeof netInfo);
-        state_init(&machine);
+        state_init(&machine, nullptr);
         machine.currentState = STATE_GAME;
         machine.nextState = STATE_NONE;
         context.stateMachine = &machine;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/context.hpp"
+#include "core/main.hpp"
 #include "core/state_machine.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"
@@ -146,7 +147,7 @@ class Messages : public ::testing::Test {
         context.gameMode = MODE_LAN;
         context.windowWidth = 800;
         context.windowHeight = 640;
-        state_init(&machine);
+        state_init(&machine, nullptr);
         machine.nextState = STATE_NONE;
         context.stateMachine = &machine;
         context.netInfo = &netInfo;
