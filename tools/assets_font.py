@@ -4,6 +4,8 @@ from fontTools.agl import UV2AGL
 from fontTools.fontBuilder import FontBuilder
 from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import newTable
+from fontTools.ttLib.tables import ttProgram
 
 from assets_glyphs import FIXED_WIDTH, GLYPHS, NOTDEF, SPACE_ADVANCE
 from assets_latin import latin_cells
@@ -214,4 +216,15 @@ def build_font(path):
     # flags: baseline at y=0, integer ppem (bits 0 and 3)
     fb.updateHead(created=TIMESTAMP, modified=TIMESTAMP, fontRevision=1.0,
                   lowestRecPPEM=10, flags=0x0009)
+    # FreeType gives a font without hinting instructions to its auto-hinter, which
+    # stretches each glyph so that the cap height lands on a whole pixel; a mark
+    # above a capital then rises past the ascent, and a name with an accent is
+    # drawn one pixel lower, in a taller texture, than the same name without.
+    # Any control program makes FreeType run the font's own hinting instead, and
+    # this one does nothing, so the outlines stay as drawn.
+    prep = newTable("prep")
+    prep.program = ttProgram.Program()
+    prep.program.fromAssembly("PUSHB[ ] 0\nPOP[ ]")
+    fb.font["prep"] = prep
+    fb.font["maxp"].maxStackElements = 1
     fb.save(path)

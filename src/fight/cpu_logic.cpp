@@ -138,8 +138,9 @@ void decide_punch(CpuLogic *cpu, int32_t distance, int inLine) {
 // moves a player's arrow keys allow, one frame ahead, and takes the one that
 // brings its fist nearest the spot where it meets the player's nose at half
 // reach (2 points), giving the player's own fist a wide berth while that fist
-// can still strike. It punches only when the fist will land next frame, and
-// never into a punch of the player's that lands first.
+// can still strike. It punches only when the fist will land where both boxers
+// stand once the punch reaches out, and never into a punch of the player's
+// that lands first.
 
 constexpr int32_t HARD_AIM_ROW_OFFSET = 12;  // units between the two boxes' tops when a fist meets a nose
 constexpr int32_t HARD_AIM_GAP = 2;          // units between the body boxes for a hit at half reach
@@ -208,10 +209,21 @@ void hard_check_state(CpuLogic *cpu, Fighter *own, Fighter *player, int32_t now)
     cpu->moveState = hard_move(own, player);
     cpu->nextMoveAt = now + CPU_HARD_LOOK_MS;
     if (own->punchStage != 0 || own->knockFrames != 0) return;
-    const Fighter next = ahead(player);
+    // A punch started now first reaches out two frames later, after both
+    // fighters have walked twice: judge it where they will stand then.
+    Fighter self = *own;
+    self.velX = move_steps[cpu->moveState].x * own->speedX;
+    self.velY = move_steps[cpu->moveState].y * own->speedY;
+    Fighter other = *player;
+    const SDL_Rect *ring = &context_get()->ring;
+    for (int frame = 0; frame < 2; ++frame) {
+        // The player's boxer moves first, as the rules move them.
+        fighter_move(&other, &self, ring);
+        fighter_move(&self, &other, ring);
+    }
     // The player's punch already on its way lands first and voids ours.
     bool beaten = player->punchStage >= 1 && player->punchStage <= 2 && punch_lands(player, own);
-    if (!beaten && punch_lands(own, &next)) cpu->punchRequested = 1;
+    if (!beaten && punch_lands(&self, &other)) cpu->punchRequested = 1;
 }
 
 }  // namespace

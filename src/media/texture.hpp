@@ -15,7 +15,7 @@ struct Texture {
 // On failure prints one line and leaves the Texture unchanged.
 void texture_load(const char *path, Texture *texture, int width, int height);
 
-// Renders one line of crisp text; width and height become the rendered size.
+// Renders one line of crisp UTF-8 text, each malformed byte as U+FFFD; width and height become the rendered size.
 // On failure (an empty text included) prints one line and leaves the Texture unchanged.
 void texture_load_from_rendered_text(const char *text, Texture *texture, TTF_Font *font, SDL_Color color);
 
@@ -25,3 +25,19 @@ int texture_render(const Texture *texture, int x, int y, const SDL_Rect *clip, c
 
 // Destroys the held texture, if any, and empties the record.
 void texture_destroy(Texture *texture);
+
+// A text kept as a texture until what it shows changes.
+struct CachedText {
+    char text[64];  // what the texture shows; a longer text is made anew every time
+    const TTF_Font *font;
+    SDL_Color color;
+    Texture texture;  // owned; empty when the text could not be made
+};
+
+// The texture of `text` in `font` and `color`, made anew only when one of them
+// changed since the last call for the same record. Null when it cannot be
+// made, after the one line texture_load_from_rendered_text prints.
+const Texture *texture_cached_text(CachedText *cached, const char *text, TTF_Font *font, SDL_Color color);
+
+// Destroys the kept texture and empties the record.
+void texture_release_cached_text(CachedText *cached);

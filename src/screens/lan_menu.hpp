@@ -72,9 +72,10 @@ void lan_load_username_texture();
 const char *lan_time_text();
 const char *lan_username_text();
 
-// Appends typed text to the user name: only whole UTF-8 characters, and only
-// as many as fit in its 10 bytes; rebuilds the field.
+// Appends typed text to the user name: only whole, well-formed UTF-8 characters,
+// and only as many as fit in its 10 bytes; rebuilds the field.
 void lan_append_username(const char *text);
 
-// Replaces the user name with pasted text, cut to its first 10 bytes; rebuilds the field.
+// Replaces the user name with pasted text: its whole UTF-8 characters that fit in
+// 10 bytes, without line breaks or other control characters; rebuilds the field.
 void lan_paste_username(const char *text);

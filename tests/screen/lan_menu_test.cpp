@@ -313,6 +313,124 @@ TEST_F(LanLobby, ClipboardKeysCopyAndPasteWithoutTypingTheLetter) {
     EXPECT_STREQ(netInfo.username, "champv");  // without Ctrl a v is a letter
 }
 
+TEST_F(LanLobby, BackspaceRemovesOneWholeCharacter) {
+    struct Case {
+        const char *before, *after;
+    };
+    const Case cases[] = {
+        {"Jos\xc3\xa9", "Jos"},                // é is two bytes
+        {"ab\xe2\x82\xac", "ab"},              // € is three
+        {"abcdef\xf0\x9f\xa5\x8a", "abcdef"},  // a glove is four
+        {"\xc5\x81", ""},
+        {"ab\xc3\xa9\x80", "ab\xc3\xa9"},  // a stray byte goes alone, the é stays whole
+        {"abc", "ab"},
+    };
+    for (const Case &c : cases) {
+        name(c.before);
+        lan_load_username_texture();
+        press(SDLK_BACKSPACE);
+        EXPECT_STREQ(netInfo.username, c.after) << c.before;
+    }
+    name("Jos\xc3\xa9");
+    press(SDLK_BACKSPACE);
+    EXPECT_STREQ(lan_username_text(), ".......Jos");
+    type("\xc3\xa9");
+    EXPECT_STREQ(netInfo.username, "Jos\xc3\xa9");
+    EXPECT_STREQ(lan_username_text(), ".....Jos\xc3\xa9");  // one full stop per free byte
+}
+
+TEST_F(LanLobby, PastingTakesWholeCharactersOfOneLine) {
+    struct Case {
+        const char *pasted, *name;
+    };
+    const Case cases[] = {
+        {"\xc3\x91"
+         "and\xc3\xba P\xc3\xa9rez",
+         "\xc3\x91"
+         "and\xc3\xba P"},                     // é would need bytes 10 and 11
+        {"\xc5\x81ukasz\n", "\xc5\x81ukasz"},  // a copied line ends in a line break
+        {"M\xc3\xbcller", "M\xc3\xbcller"},
+        {"ab\xff"
+         "cd",
+         "abcd"},  // bytes that are no text are left out
+        {"", ""},
+    };
+    const bool clipboard = SDL_SetClipboardText("x") == 0;
+    for (const Case &c : cases) {
+        name("old");
+        if (clipboard && c.pasted[0] != '\0') {
+            ASSERT_EQ(SDL_SetClipboardText(c.pasted), 0);
+            SDL_SetModState(KMOD_LCTRL);
+            fixture_push_key_event(SDL_KEYDOWN, SDLK_v, 0, KMOD_LCTRL);
+            fixture_run_frames(1);
+            SDL_SetModState(KMOD_NONE);
+        } else {
+            lan_paste_username(c.pasted);
+        }
+        EXPECT_STREQ(netInfo.username, c.name) << c.pasted;
+    }
+}
+
+TEST_F(LanLobby, AnAccentedNameIsDrawnWithItsOwnGlyphs) {
+    type("Jos\xc3\xa9");
+    fixture_run_frames(1);
+    std::vector<uint32_t> frame = fixture_read_frame();
+    Text field(".....Jos\xc3\xa9");
+    const int x = (800 - field.texture.width) / 2;
+    expect_drawn_at(frame, field.texture, x, 256, "name field");
+    EXPECT_EQ(fixture_texture_mismatches(frame, &field.texture, x, 256), 0);
+    Text bare(".....Jose");
+    EXPECT_GT(fixture_texture_mismatches(frame, &bare.texture, x, 256), 0) << "the accent is drawn";
+    EXPECT_EQ(field.texture.height, bare.texture.height) << "the accent stays inside the line";
+}
+
+TEST_F(LanLobby, AnotherMachinesNameThatIsNotUtf8ShowsOneReplacementPerBadByte) {
+    host_room(true);
+    struct Case {
+        const char *received, *shown;
+    };
+    const Case cases[] = {
+        {"Jos\xc3", "Jos\xef\xbf\xbd"},  // cut inside the é by the sender
+        {"\xff\xfe"
+         "ab",
+         "\xef\xbf\xbd\xef\xbf\xbd"
+         "ab"},
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},  // an overlong '/'
+        {"\xed\xa0\x80x", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdx"},
+        {"\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", nullptr},  // ten bad bytes: ten replacements
+        {"\xc3\xb8ystein", "\xc3\xb8ystein"},
+    };
+    std::string ten;
+    for (int i = 0; i < 10; ++i) ten += "\xef\xbf\xbd";
+    for (const Case &c : cases) {
+        std::snprintf(netInfo.peerUsername, sizeof netInfo.peerUsername, "%s", c.received);
+        fixture_run_frames(1);
+        std::vector<uint32_t> frame = fixture_read_frame();
+        Text shown(c.shown ? c.shown : ten.c_str());
+        ASSERT_NE(shown.texture.texture, nullptr);
+        const int x = static_cast<int>(600 - shown.texture.width * 0.5);
+        expect_drawn_at(frame, shown.texture, x, 256, c.received);
+        EXPECT_EQ(fixture_texture_mismatches(frame, &shown.texture, x, 256), 0) << c.received;
+    }
+
+    // The same for a room heard with such a name.
+    netInfo.guestJoined = 0;
+    menu()->screen = LAN_SCREEN_ROOMS;
+    Peer *peer = static_cast<Peer *>(std::calloc(1, sizeof(Peer)));
+    ASSERT_NE(peer, nullptr);
+    std::snprintf(peer->ip, sizeof peer->ip, "%s", SILENT_PEER);
+    std::snprintf(peer->name, sizeof peer->name, "%s", "\xc5\x81uk\xe2\x82");
+    std::snprintf(peer->roomId, sizeof peer->roomId, "%s", "ROOM0001");
+    peer->heartbeat = SDL_GetTicks();
+    ASSERT_EQ(insert(&creatorList, peer), 1);
+    fixture_run_frames(1);
+    std::vector<uint32_t> frame = fixture_read_frame();
+    Text row("\xc5\x81uk\xef\xbf\xbd\xef\xbf\xbd (ROOM0001)");
+    const int x = (800 - row.texture.width) / 2;
+    expect_drawn_at(frame, row.texture, x, 256, "room row");
+    EXPECT_EQ(fixture_texture_mismatches(frame, &row.texture, x, 256), 0);
+}
+
 TEST_F(LanLobby, JoinAndCreateNeedAName) {
     press(SDLK_DOWN);
     press(SDLK_DOWN);

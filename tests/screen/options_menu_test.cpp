@@ -333,7 +333,7 @@ TEST_F(OptionsScreen, SaysWhatEachDifficultyDoesBelowThePreviews) {
     };
     const Step steps[] = {
         {1, "Easy: plans by chance, punches at random"},
-        {2, "Hard: reacts fast, aims, punches only to land"},
+        {2, "Hard: reacts fast, aims, seldom wastes a punch"},
         {1, "Easy: plans by chance, punches at random"},
     };
     enter_options();

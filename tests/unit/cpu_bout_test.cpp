@@ -71,7 +71,10 @@ struct ScriptedPlayer {
 };
 
 struct Outcome {
-    int32_t player, cpu;
+    int32_t player, cpu;   // points
+    int32_t thrown;        // punches the computer started
+    int32_t landed;        // of them, the ones that scored
+    int32_t foreignSteps;  // frames on which its velocity was not one a player's keys give
 };
 
 class CpuBoutTest : public ::testing::Test {
@@ -110,44 +113,71 @@ class CpuBoutTest : public ::testing::Test {
         Game game{};
         machine.stateObject = &game;
         game_load(&game);
+        Outcome outcome{};
         for (int32_t frame = 0; frame < BOUT_FRAMES && game.running; ++frame) {
             player.play(game.boxer1, game.boxer2, frame);
+            const Fighter before = *game.boxer2;
             game_update(&game);
+            const Fighter *cpu = game.boxer2;
+            outcome.thrown += before.punchStage == 0 && cpu->punchStage != 0;
+            outcome.landed += cpu->score != before.score;
+            bool walks = (cpu->velX == 0 || std::abs(cpu->velX) == cpu->speedX) &&
+                         (cpu->velY == 0 || std::abs(cpu->velY) == cpu->speedY);
+            outcome.foreignSteps += !walks;
             ++context.frameCount;
             boutTicks += FRAME_MS;
         }
-        Outcome outcome = {game.boxer1->score, game.boxer2->score};
+        outcome.player = game.boxer1->score;
+        outcome.cpu = game.boxer2->score;
         game_unload(&game);
         machine.stateObject = nullptr;
         return outcome;
     }
 
-    // The computer's average lead in points over BOUTS seeded bouts.
-    double average_margin(int32_t difficulty) {
-        long sum = 0, cpuPoints = 0, playerPoints = 0;
+    struct Summary {
+        double margin;    // the computer's average lead in points a bout
+        double accuracy;  // the share of its punches that scored
+        long foreignSteps;
+    };
+
+    Summary play_bouts(int32_t difficulty) {
+        long sum = 0, cpuPoints = 0, playerPoints = 0, thrown = 0, landed = 0, foreign = 0;
         for (unsigned seed = 1; seed <= BOUTS; ++seed) {
             Outcome outcome = bout(difficulty, seed);
             sum += outcome.cpu - outcome.player;
             cpuPoints += outcome.cpu;
             playerPoints += outcome.player;
+            thrown += outcome.thrown;
+            landed += outcome.landed;
+            foreign += outcome.foreignSteps;
         }
-        std::printf("difficulty %d: computer %.1f, player %.1f, margin %+.1f points a bout (%d bouts)\n",
-                    difficulty,
-                    static_cast<double>(cpuPoints) / BOUTS,
-                    static_cast<double>(playerPoints) / BOUTS,
-                    static_cast<double>(sum) / BOUTS,
-                    BOUTS);
-        return static_cast<double>(sum) / BOUTS;
+        Summary summary = {
+            static_cast<double>(sum) / BOUTS, thrown ? static_cast<double>(landed) / thrown : 0.0, foreign};
+        std::printf(
+            "difficulty %d: computer %.1f, player %.1f, margin %+.1f points a bout; %ld punches, %.0f %% "
+            "landed (%d bouts)\n",
+            difficulty,
+            static_cast<double>(cpuPoints) / BOUTS,
+            static_cast<double>(playerPoints) / BOUTS,
+            summary.margin,
+            thrown,
+            summary.accuracy * 100,
+            BOUTS);
+        return summary;
     }
 };
 
 }  // namespace
 
-TEST_F(CpuBoutTest, HardWinsByClearlyMoreThanEasy) {
-    double easy = average_margin(CPU_EASY);
-    double hard = average_margin(CPU_HARD);
-    EXPECT_GT(hard, easy + 10.0) << "easy " << easy << ", hard " << hard;
-    EXPECT_GT(hard, 0.0) << "hard should beat the scripted player on average";
+TEST_F(CpuBoutTest, HardWinsByClearlyMoreThanEasyAndWastesFewerPunches) {
+    Summary easy = play_bouts(CPU_EASY);
+    Summary hard = play_bouts(CPU_HARD);
+    EXPECT_GT(hard.margin, easy.margin + 10.0) << "easy " << easy.margin << ", hard " << hard.margin;
+    EXPECT_GT(hard.margin, 0.0) << "hard should beat the scripted player on average";
+    EXPECT_GT(hard.accuracy, easy.accuracy + 0.1) << "easy " << easy.accuracy << ", hard " << hard.accuracy;
+    // Both walk only as the arrow keys make a boxer walk.
+    EXPECT_EQ(easy.foreignSteps, 0);
+    EXPECT_EQ(hard.foreignSteps, 0);
 }
 
 TEST_F(CpuBoutTest, TheSameSeedPlaysTheSameBout) {
