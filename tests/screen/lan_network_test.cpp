@@ -48,6 +48,13 @@ int in_test_namespace() {
     return flag && std::strcmp(flag, "1") == 0;
 }
 
+// The size a text has in a font.
+SDL_Point text_size(TTF_Font *font, const char *text) {
+    SDL_Point size{0, 0};
+    TTF_SizeUTF8(font, text, &size.x, &size.y);
+    return size;
+}
+
 int current_state() { return context_state_machine()->currentState; }
 
 LanMenuState *lobby() { return static_cast<LanMenuState *>(context_state_machine()->stateObject); }
@@ -106,7 +113,8 @@ TEST_F(LanWithoutNetwork, TheLobbySaysSoSendsNothingAndEscapeGoesBack) {
 
     // The title, the one line at 40 % of the height, and nothing else: no arrows.
     const std::vector<uint32_t> frame = fixture_read_frame();
-    EXPECT_EQ(lan_network.height, TTF_FontHeight(gFont));
+    EXPECT_EQ(lan_network.width, text_size(gFont, OFFLINE_LINE).x);
+    EXPECT_EQ(lan_network.height, text_size(gFont, OFFLINE_LINE).y);
     EXPECT_EQ(fixture_text_mismatches(frame, OFFLINE_LINE, gFont, text_color_dark, -1, 256), 0);
     const SDL_Rect line = fixture_drawn_in(frame, SDL_Rect{0, 256, 800, lan_network.height});
     ASSERT_GT(line.w, 0);
@@ -148,7 +156,8 @@ class LanWithoutNetworkNarrow : public LanWithoutNetwork {
 TEST_F(LanWithoutNetworkNarrow, TheLineFitsTheWindow) {
     choose_lan();
     ASSERT_EQ(lobby()->screen, LAN_SCREEN_OFFLINE);
-    EXPECT_EQ(lan_network.height, TTF_FontHeight(gFontSmaller));
+    EXPECT_EQ(lan_network.width, text_size(gFontSmaller, OFFLINE_LINE).x);
+    EXPECT_EQ(lan_network.height, text_size(gFontSmaller, OFFLINE_LINE).y);
     EXPECT_LE(lan_network.width, 400);
     fixture_run_frames(1);
     const std::vector<uint32_t> frame = fixture_read_frame();
