@@ -18,6 +18,7 @@
 #include "fight/game.hpp"
 #include "media/graphics.hpp"
 #include "net/linked_list.hpp"
+#include "net/messages.hpp"
 #include "net/net.hpp"
 #include "net/peer_list.hpp"
 #include "screens/end_menu.hpp"
@@ -269,7 +270,7 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     fighter_set_pos_from_unit(40, 30, bout->boxer1);
     fighter_set_pos_from_unit(50, 34, bout->boxer2);
     expect_matches(plain_bout, "the boxers overlapping");
-    bout->pauseState = 1;
+    bout->pauseState = PAUSED_HERE;
     for (int32_t item = 1; item <= 3; ++item) {
         bout->pauseItem = item;
         expect_matches(plain_bout, "paused, item " + std::to_string(item));
@@ -279,7 +280,7 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     fighter_set_pos_from_unit(0, 0, bout->boxer1);
     fighter_set_pos_from_unit(RING_UNITS_W - FIGHTER_UNITS_W, RING_UNITS_H - FIGHTER_UNITS_H, bout->boxer2);
     expect_matches(plain_bout, "paused, boxers in the ring's corners");
-    bout->pauseState = 0;
+    bout->pauseState = PAUSE_RUNNING;
     expect_matches(plain_bout, "resumed");
 
     // A LAN bout: restart faded in the pause menu, the notice of a silent peer.
@@ -290,12 +291,12 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "champ");
     context_get()->gameMode = MODE_LAN;
     game_load(bout);
-    bout->pauseState = 2;
+    bout->pauseState = PAUSED_BY_OTHER;
     expect_matches(plain_bout, "LAN, paused by the other player");
     for (int i = 0; i < 200 && SDL_GetTicks() < 1600; ++i) SDL_Delay(10);
     net->heartbeat = SDL_GetTicks() - 1500;
     expect_matches(plain_bout, "LAN, silent peer over the pause menu");
-    bout->pauseState = 0;
+    bout->pauseState = PAUSE_RUNNING;
     expect_matches(plain_bout, "LAN, silent peer");
 }
 
