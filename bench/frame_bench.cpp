@@ -20,7 +20,10 @@
 #include "net/net.hpp"
 #include "net/peer_list.hpp"
 #include "reference_draw.hpp"
+#include "screens/end_menu.hpp"
 #include "screens/lan_menu.hpp"
+#include "screens/main_menu.hpp"
+#include "screens/options_menu.hpp"
 
 // The game's screens are timed through their own input, update and render
 // functions, as the main loop calls them, only without the sleep that fills
@@ -106,6 +109,7 @@ int bench_rounds = DEFAULT_ROUNDS;
 int bench_only = -1;                 // index into configs, -1 for all
 int bench_finish = 1;                // 0: leave GL frames unfinished, as a bare present does on the offscreen driver
 const char *bench_screen = nullptr;  // only the screens whose name holds this text, with the empty frame
+int bench_plain = 1;                 // 0: skip the plain drawings (for profiling the game's own)
 
 // Mesa's GL on the offscreen driver draws into a buffer that nobody shows, and
 // leaves the frame's drawing undone until something needs its pixels: a
@@ -128,12 +132,12 @@ void enter(int32_t state) {
 }
 
 // One frame as the main loop runs it, with `render` in place of the screen's own when given.
-void loop_frame(void (*render)()) {
+void loop_frame(void (*render)(void *record)) {
     machine()->handleInput(machine()->stateObject);
     machine()->update(machine()->stateObject);
     state_change(machine());
     if (render) {
-        render();
+        render(machine()->stateObject);
     } else {
         machine()->render(machine()->stateObject);
     }
@@ -148,8 +152,6 @@ void empty_frame() {
     SDL_RenderPresent(gRenderer);
     finish_frame();
 }
-
-void reference_frame() { reference_game_render(true); }
 
 // Both boxers at their starting places in the frame's pose; the clock ticks
 // once every 30 frames and a score changes every 45, as in a real bout.
@@ -212,12 +214,7 @@ Cost time_frames(Screen &screen, int firstFrame, int frames) {
 // Measures screens that share one setup in alternating rounds, so a slow
 // moment of the machine weighs on all of them alike.
 void measure(std::vector<Screen *> all) {
-    std::vector<Screen *> screens;
-    for (Screen *screen : all) {
-        bool wanted =
-            !bench_screen || std::strstr(screen->name, bench_screen) || std::strcmp(screen->name, "empty") == 0;
-        if (wanted) screens.push_back(screen);
-    }
+    std::vector<Screen *> screens = all;
     for (Screen *screen : screens) {
         std::srand(1);
         time_frames(*screen, 0, WARM_UP_FRAMES);
@@ -239,10 +236,19 @@ void measure(std::vector<Screen *> all) {
     }
 }
 
+// One screen of the table: its own drawing, and the plain drawing of the same
+// frame where the benchmark compares the two.
+struct Row {
+    const char *name;
+    Cost cost;
+    Cost plain;  // cpu 0 when not measured
+};
+
 struct Result {
     const Config *config;
     char renderer[32];
-    Cost empty, menu, bout, boutReference, paused, pausedReference, lobby;
+    Cost empty;
+    std::vector<Row> rows;
 };
 
 int start_game(const Config &config) {
@@ -271,6 +277,76 @@ void stop_game() {
     close_sdl_window();
 }
 
+// The screen's own frame and the plain one, measured in alternating rounds.
+void measure_pair(Result *result, const char *name, const std::function<void(int)> &prepare,
+                  void (*plain)(void *record)) {
+    Screen own{name,
+               [&prepare](int frame) {
+                   if (prepare) prepare(frame);
+                   loop_frame(nullptr);
+               },
+               {},
+               {}};
+    std::vector<Screen *> screens = {&own};
+    Screen reference{name,
+                     [&prepare, plain](int frame) {
+                         if (prepare) prepare(frame);
+                         loop_frame(plain);
+                     },
+                     {},
+                     {}};
+    if (plain && bench_plain) screens.push_back(&reference);
+    if (bench_screen && !std::strstr(name, bench_screen)) return;
+    measure(screens);
+    result->rows.push_back(Row{name, own.cost, reference.cost});
+}
+
+void plain_main_menu(void *record) { reference_main_menu_render(static_cast<const MainMenuState *>(record)); }
+void plain_options(void *record) { reference_options_render(static_cast<const OptionsMenuState *>(record)); }
+void plain_lobby(void *record) { reference_lan_render(static_cast<const LanMenuState *>(record)); }
+void plain_bout(void *) { reference_game_render(true); }
+void plain_end(void *record) { reference_end_render(static_cast<const EndMenuState *>(record)); }
+
+LanMenuState *lobby_record() { return static_cast<LanMenuState *>(machine()->stateObject); }
+
+// A peer that keeps answering, so the rooms and the lobby's peer stay on screen.
+void keep_peer_alive() {
+    keep_rooms_alive();
+    context_net_info()->heartbeat = SDL_GetTicks();
+}
+
+// The lobby's four screens: the name field, the room list, a host with its
+// guest, and a guest in a room.
+void measure_lobby(Result *result) {
+    NetInfo *net = context_net_info();
+    context_get()->gameMode = MODE_LAN;
+    enter(STATE_LAN_MENU);
+    std::snprintf(net->username, sizeof net->username, "%s", "boxer");
+    lan_load_username_texture();
+    measure_pair(result, "lobby, name and menu", nullptr, plain_lobby);
+
+    hear_rooms();
+    lobby_record()->screen = LAN_SCREEN_ROOMS;
+    lobby_record()->roomRow = 1;
+    measure_pair(
+        result, "lobby, four rooms", [](int) { keep_peer_alive(); }, plain_lobby);
+
+    net->isHost = 1;
+    net->guestJoined = 1;
+    std::snprintf(net->roomId, sizeof net->roomId, "%s", "R0001000");
+    std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "champ");
+    lobby_record()->screen = LAN_SCREEN_HOST;
+    lobby_record()->hostSelected = 2;
+    measure_pair(
+        result, "lobby, host with a guest", [](int) { keep_peer_alive(); }, plain_lobby);
+
+    net->isHost = 0;
+    net->guestJoined = 0;
+    lobby_record()->screen = LAN_SCREEN_GUEST;
+    measure_pair(
+        result, "lobby, guest in a room", [](int) { keep_peer_alive(); }, plain_lobby);
+}
+
 int run_config(const Config &config, Result *result) {
     if (!start_game(config)) {
         std::printf("Could not start the game for %s %dx%d\n", config.label, config.width, config.height);
@@ -290,87 +366,80 @@ int run_config(const Config &config, Result *result) {
     measure({&empty});
     result->empty = empty.cost;
 
-    Screen menu{"main menu", [](int) { loop_frame(nullptr); }, {}, {}};
-    measure({&menu});
-    result->menu = menu.cost;
+    measure_pair(result, "main menu", nullptr, plain_main_menu);
+
+    enter(STATE_OPTIONS);
+    measure_pair(result, "options", nullptr, plain_options);
+
+    measure_lobby(result);
 
     context_get()->gameMode = MODE_LOCAL;
     enter(STATE_GAME);
-    Screen bout{"bout",
-                [](int frame) {
-                    pose_bout(frame);
-                    loop_frame(nullptr);
-                },
-                {},
-                {}};
-    Screen boutReference{"bout, plain drawing",
-                         [](int frame) {
-                             pose_bout(frame);
-                             loop_frame(reference_frame);
-                         },
-                         {},
-                         {}};
-    measure({&boutReference, &bout});
-    result->bout = bout.cost;
-    result->boutReference = boutReference.cost;
+    measure_pair(result, "bout", pose_bout, plain_bout);
 
     pose_bout(0);
-    current_game()->pauseState = 1;
-    Screen paused{"paused bout", [](int) { loop_frame(nullptr); }, {}, {}};
-    Screen pausedReference{"paused bout, plain drawing", [](int) { loop_frame(reference_frame); }, {}, {}};
-    measure({&pausedReference, &paused});
-    result->paused = paused.cost;
-    result->pausedReference = pausedReference.cost;
+    static_cast<Game *>(machine()->stateObject)->pauseState = 1;
+    measure_pair(result, "paused bout", nullptr, plain_bout);
 
-    context_get()->gameMode = MODE_LAN;
-    enter(STATE_LAN_MENU);
-    LanMenuState *lobby = static_cast<LanMenuState *>(machine()->stateObject);
-    lobby->screen = LAN_SCREEN_ROOMS;
-    lobby->roomRow = 1;
-    hear_rooms();
-    Screen rooms{"lobby, four rooms",
-                 [](int) {
-                     keep_rooms_alive();
-                     loop_frame(nullptr);
-                 },
-                 {},
-                 {}};
-    measure({&rooms});
-    result->lobby = rooms.cost;
+    static_cast<Game *>(machine()->stateObject)->pauseState = 0;
+    enter(STATE_END_MENU);
+    measure_pair(result, "end screen", nullptr, plain_end);
 
     stop_game();
     return 1;
 }
 
-void print_row(const char *name, const Cost &cost, const Cost &empty, const Cost *reference) {
+// The share of one core a screen keeps busy at 30 frames a second when nothing moves.
+double core_share(const Cost &cost) { return cost.cpu * FRAMES_PER_SECOND / 10.0; }
+
+void print_row(const char *name, const Cost &cost, const Cost &empty, const Cost *plain) {
     if (cost.cpu <= 0) {
-        std::printf("  %-28s %11s\n", name, "not timed");
+        std::printf("  %-26s %11s\n", name, "not timed");
         return;
     }
-    std::printf("  %-28s %8.3f ms %8.3f ms %8.1f x", name, cost.cpu, cost.wall, cost.cpu / empty.cpu);
-    if (reference) std::printf("   %5.2f x cheaper than the plain drawing", reference->cpu / cost.cpu);
+    std::printf("  %-26s %8.3f ms %8.3f ms %6.2f x %7.1f %%",
+                name,
+                cost.cpu,
+                cost.wall,
+                cost.cpu / empty.cpu,
+                core_share(cost));
+    if (plain && plain->cpu > 0) {
+        std::printf("   %8.3f ms %6.2f x %7.1f %%   %5.2f x",
+                    plain->cpu,
+                    plain->cpu / empty.cpu,
+                    core_share(*plain),
+                    plain->cpu / cost.cpu);
+    }
     std::printf("\n");
 }
 
 void print_result(const Result &r) {
     std::printf("\n%s renderer (%s), %d x %d\n", r.config->label, r.renderer, r.config->width, r.config->height);
-    std::printf("  %-28s %11s %11s %10s\n", "screen", "CPU/frame", "wall/frame", "x empty");
+    std::printf("  %-26s %11s %11s %8s %9s   %11s %8s %9s   %7s\n",
+                "screen",
+                "CPU/frame",
+                "wall/frame",
+                "x empty",
+                "core@30",
+                "plain CPU",
+                "x empty",
+                "core@30",
+                "gain");
     print_row("empty frame", r.empty, r.empty, nullptr);
-    print_row("main menu", r.menu, r.empty, nullptr);
-    print_row("bout, plain drawing", r.boutReference, r.empty, nullptr);
-    print_row("bout", r.bout, r.empty, &r.boutReference);
-    print_row("paused bout, plain drawing", r.pausedReference, r.empty, nullptr);
-    print_row("paused bout", r.paused, r.empty, &r.pausedReference);
-    print_row("lobby, four rooms", r.lobby, r.empty, nullptr);
+    for (const Row &row : r.rows) print_row(row.name, row.cost, r.empty, &row.plain);
 }
 
 void usage() {
     std::printf(
-        "usage: frame_bench [--frames N] [--rounds N] [--only K] [--screen TEXT] [--no-finish]\n"
+        "usage: frame_bench [--frames N] [--rounds N] [--only K] [--screen TEXT] [--no-plain] [--no-finish]\n"
         "  times every screen in rounds of N frames (default %d) and keeps the median of\n"
         "  the rounds (default %d); --only K runs the K-th configuration alone (1 to %d:\n"
         "  default renderer 800x640, 1920x1080, software renderer 800x640, 1920x1080).\n"
-        "  --screen TEXT times only the screens whose name holds TEXT (for profiling).\n"
+        "  --screen TEXT times only the screens whose name holds TEXT, and --no-plain\n"
+        "  leaves out the plain drawing of each (both for profiling).\n"
+        "  Columns: CPU time of the whole process per frame, wall time, the ratio to the\n"
+        "  empty frame, the share of one core at 30 frames a second; then the same for\n"
+        "  the plain drawing of the same frame, and how many times cheaper the game is.\n"
         "  --no-finish leaves GL frames unfinished: Mesa then skips most of the drawing\n"
         "  on the offscreen driver, and the figures mean little.\n"
         "  Run it from the repository root in a network namespace.\n",
@@ -387,6 +456,8 @@ int parse_args(int argc, char *argv[]) {
             bench_rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--no-finish") == 0) {
             bench_finish = 0;
+        } else if (std::strcmp(argv[i], "--no-plain") == 0) {
+            bench_plain = 0;
         } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) {
             bench_screen = argv[++i];
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {

@@ -1,4 +1,5 @@
-// bench/reference_draw.hpp — the fight frame drawn the plain way: every cell copied on its own, every text made anew.
+// bench/reference_draw.hpp — every screen drawn the plain way: every cell copied on its own, the window filled over a
+// clear, changing texts made anew each frame.
 #pragma once
 
 #include <SDL.h>
@@ -13,7 +14,13 @@
 #include "fight/game.hpp"
 #include "media/graphics.hpp"
 #include "media/texture.hpp"
+#include "net/linked_list.hpp"
 #include "net/net.hpp"
+#include "net/peer_list.hpp"
+#include "screens/end_menu.hpp"
+#include "screens/lan_menu.hpp"
+#include "screens/main_menu.hpp"
+#include "screens/options_menu.hpp"
 
 // The yardstick for the game's own drawing: the benchmark times it and the
 // pixel tests compare against it. It must stay the simplest possible reading
@@ -146,4 +153,221 @@ inline void reference_game_render(bool present) {
         if (reference_make_text("Disconnecting", gFont, text_color_red)) reference_draw_temp_centred(0.5);
     }
     if (present) SDL_RenderPresent(gRenderer);
+}
+
+// --- the menu screens ---------------------------------------------------------
+
+// A clear with the colour the last frame left, then the whole frame painted over it.
+inline void reference_fill_window(SDL_Color color) {
+    SDL_RenderClear(gRenderer);
+    graphics_set_draw_color(color);
+    SDL_RenderFillRect(gRenderer, nullptr);
+}
+
+inline void reference_draw_centred(const Texture *texture, int y) {
+    texture_render(texture, (context_get()->windowWidth - texture->width) / 2, y, nullptr, nullptr);
+}
+
+// The arrow pair beside `reference` on row y, each 5 % of the window wide.
+inline void reference_draw_arrows(const Texture *reference, int y) {
+    const int d = static_cast<int>(context_get()->windowWidth * 0.05);
+    const SDL_Rect size = {0, 0, d, reference->height};
+    const int half = (context_get()->windowWidth - reference->width) / 2;
+    texture_render(&to_right_menu_arrow, static_cast<int>(half - d * 1.5), y, nullptr, &size);
+    texture_render(&to_left_menu_arrow, static_cast<int>(half + reference->width + d * 0.5), y, nullptr, &size);
+}
+
+inline void reference_main_menu_render(const MainMenuState *menu) {
+    const Context *ctx = context_get();
+    const double w = ctx->windowWidth;
+    const double h = ctx->windowHeight;
+    reference_fill_window(bg_color_menus);
+    const double lineY[2] = {0.1 * h, 0.2 * h};
+    const double shadowY[2] = {0.105 * h, 0.205 * h};
+    for (int line = 0; line < 2; ++line) {
+        const Texture *shadow = &menu->titles[line];
+        texture_render(shadow,
+                       static_cast<int>(0.505 * w - 0.5 * shadow->width),
+                       static_cast<int>(shadowY[line]),
+                       nullptr,
+                       nullptr);
+    }
+    for (int line = 0; line < 2; ++line) {
+        const Texture *lineTexture = &menu->titles[line + 2];
+        texture_render(lineTexture,
+                       static_cast<int>(0.5 * w - 0.5 * lineTexture->width),
+                       static_cast<int>(lineY[line]),
+                       nullptr,
+                       nullptr);
+    }
+    reference_draw_arrows(&menu->items[0], static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.4)));
+    for (int i = 0; i < MAIN_MENU_ITEMS; ++i)
+        reference_draw_centred(&menu->items[i], static_cast<int>(h * ((i + 4) * 0.1)));
+    texture_render(&menu->version,
+                   static_cast<int>(0.02 * h),
+                   static_cast<int>(0.98 * h - menu->version.height),
+                   nullptr,
+                   nullptr);
+    SDL_RenderPresent(gRenderer);
+}
+
+inline void reference_options_render(const OptionsMenuState *menu) {
+    const double h = context_get()->windowHeight;
+    reference_fill_window(bg_color_menus);
+    reference_draw_centred(&title, static_cast<int>(h * 0.05));
+    reference_draw_centred(&option1, static_cast<int>(h * 0.3));
+    reference_draw_centred(&option3, static_cast<int>(h * 0.4));
+    reference_draw_centred(&option4, static_cast<int>(h * 0.5));
+    reference_draw_centred(&controls_row, static_cast<int>(h * (4 * 0.1 + 0.3)));
+    if (fighter1) reference_fighter_render(fighter1, 0, 0);
+    if (fighter2) reference_fighter_render(fighter2, 0, 0);
+    reference_draw_centred(&difficulty_hint, static_cast<int>(h * 0.8));
+    reference_draw_arrows(&option3, static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3)));
+    SDL_RenderPresent(gRenderer);
+}
+
+inline void reference_end_render(const EndMenuState *menu) {
+    const double h = context_get()->windowHeight;
+    reference_fill_window(bg_color_menus);
+    reference_draw_centred(&gameOver, static_cast<int>(h * 0.05));
+    reference_draw_centred(&finalScore, static_cast<int>(h * 0.2));
+    if (fighter1) reference_fighter_render(fighter1, 0, 0);
+    if (fighter2) reference_fighter_render(fighter2, 0, 0);
+    const double rows[2] = {0.7, 0.8};
+    if (menu->selected >= 1 && menu->selected <= 2 && menu->itemTextures[0]) {
+        reference_draw_arrows(menu->itemTextures[0], static_cast<int>(h * rows[menu->selected - 1]));
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (menu->itemTextures[i]) reference_draw_centred(menu->itemTextures[i], static_cast<int>(h * rows[i]));
+    }
+    SDL_RenderPresent(gRenderer);
+}
+
+// --- the lobby ------------------------------------------------------------------
+
+inline constexpr Uint8 reference_dimmed_alpha = 75;
+
+inline void reference_lan_draw(const Texture *texture, double x, double yFraction, Uint8 alpha) {
+    if (!texture->texture) return;
+    SDL_SetTextureAlphaMod(texture->texture, alpha);
+    texture_render(
+        texture, static_cast<int>(x), static_cast<int>(context_get()->windowHeight * yFraction), nullptr, nullptr);
+    SDL_SetTextureAlphaMod(texture->texture, SDL_ALPHA_OPAQUE);
+}
+
+inline void reference_lan_centred(const Texture *texture, double yFraction, Uint8 alpha = SDL_ALPHA_OPAQUE) {
+    reference_lan_draw(texture, (context_get()->windowWidth - texture->width) * 0.5, yFraction, alpha);
+}
+
+inline void reference_lan_on_column(const Texture *texture, double xFraction, double yFraction,
+                                    Uint8 alpha = SDL_ALPHA_OPAQUE) {
+    reference_lan_draw(texture, context_get()->windowWidth * xFraction - texture->width * 0.5, yFraction, alpha);
+}
+
+// Makes a lobby text into gTemp; an empty text draws nothing.
+inline int reference_lan_text(const char *text) {
+    if (text[0] == '\0') return 0;
+    return reference_make_text(text, gFont, text_color_dark);
+}
+
+inline void reference_lan_temp_centred(const char *text, double yFraction) {
+    if (reference_lan_text(text)) reference_lan_centred(&gTemp, yFraction);
+    texture_destroy(&gTemp);
+}
+
+inline void reference_lan_temp_on_column(const char *text, double xFraction, double yFraction,
+                                         Uint8 alpha = SDL_ALPHA_OPAQUE) {
+    if (reference_lan_text(text)) reference_lan_on_column(&gTemp, xFraction, yFraction, alpha);
+    texture_destroy(&gTemp);
+}
+
+inline void reference_lan_room_line() {
+    char text[32];
+    std::snprintf(text, sizeof text, "ROOM: %s", netInfo.roomId);
+    reference_lan_temp_centred(text, 0.2);
+}
+
+inline void reference_lan_previews() {
+    if (fighter1) reference_fighter_render(fighter1, 0, 0);
+    if (fighter2) reference_fighter_render(fighter2, 0, 0);
+}
+
+inline void reference_lan_rooms(const LanMenuState *menu) {
+    const double W = context_get()->windowWidth;
+    const double H = context_get()->windowHeight;
+    reference_lan_centred(&lan_created, 0.2);
+    int32_t rooms = 0;
+    for (const ListNode *node = creatorList; node; node = node->next) ++rooms;
+    int32_t index = 0;
+    int32_t row = 0;
+    for (const ListNode *node = creatorList; node && row < ROOM_ROWS; node = node->next, ++index) {
+        if (index < menu->roomOffset) continue;
+        const Peer *peer = get_peer_from_list(node);
+        if (!peer) continue;
+        char text[32];
+        std::snprintf(text, sizeof text, "%s (%s)", peer->name, peer->roomId);
+        reference_lan_temp_centred(text, (row + 4) * 0.1);
+        ++row;
+    }
+    if (rooms > ROOM_ROWS) {
+        if (menu->roomOffset > 0) reference_lan_centred(&to_up_menu_arrow, 0.3);
+        if (menu->roomOffset + ROOM_ROWS < rooms) reference_lan_centred(&to_down_menu_arrow, 0.8);
+    }
+    if (menu->roomRow >= 1 && menu->roomRow <= ROOM_ROWS) {
+        const int d = static_cast<int>(W * 0.05);
+        const SDL_Rect size = {0, 0, d, lan_created.height};
+        const int y = static_cast<int>(H * (menu->roomRow + 3) * 0.1);
+        texture_render(&to_right_menu_arrow, static_cast<int>(W * 0.1), y, nullptr, &size);
+        texture_render(&to_left_menu_arrow, static_cast<int>(W * 0.9 - d), y, nullptr, &size);
+    }
+}
+
+inline void reference_lan_render(const LanMenuState *menu) {
+    const double H = context_get()->windowHeight;
+    reference_fill_window(bg_color_menus);
+    reference_lan_centred(&lan_title, 0.05);
+    const bool named = netInfo.username[0] != '\0';
+    switch (menu->screen) {
+    case LAN_SCREEN_MENU: {
+        const Uint8 alpha = named ? SDL_ALPHA_OPAQUE : reference_dimmed_alpha;
+        reference_lan_centred(&lan_name, 0.4);
+        reference_lan_centred(&lan_join, 0.5, alpha);
+        reference_lan_centred(&lan_create, 0.6, alpha);
+        const int32_t rows[3] = {4, 5, 6};
+        reference_draw_arrows(&lan_name, static_cast<int>(H * rows[(menu->selected % 3 + 3) % 3] * 0.1));
+        break;
+    }
+    case LAN_SCREEN_ROOMS: reference_lan_rooms(menu); break;
+    case LAN_SCREEN_HOST: {
+        const float rows[4] = {5.2f, 6.5f, 7.5f, 8.5f};
+        const float row = rows[(menu->hostSelected % 4 + 4) % 4];
+        reference_draw_arrows(&lan_start_game, static_cast<int>(H * static_cast<double>(row) * 0.1));
+        reference_lan_room_line();
+        reference_lan_on_column(&lan_host, 0.25, 0.3);
+        reference_lan_on_column(&lan_joined, 0.75, 0.3);
+        reference_lan_temp_on_column(netInfo.username, 0.25, 0.4);
+        if (netInfo.guestJoined) {
+            reference_lan_temp_on_column(netInfo.peerUsername, 0.75, 0.4);
+        } else {
+            reference_lan_temp_on_column("?", 0.75, 0.4, reference_dimmed_alpha);
+        }
+        reference_lan_previews();
+        reference_lan_centred(&lan_time, 0.65);
+        const Uint8 alpha = netInfo.guestJoined ? SDL_ALPHA_OPAQUE : reference_dimmed_alpha;
+        reference_lan_centred(&lan_start_game, 0.75, alpha);
+        reference_lan_centred(&lan_kick, 0.85, alpha);
+        break;
+    }
+    case LAN_SCREEN_GUEST:
+        reference_lan_room_line();
+        reference_lan_on_column(&lan_host, 0.25, 0.3);
+        reference_lan_temp_on_column(netInfo.peerUsername, 0.25, 0.4);
+        reference_lan_on_column(&lan_joined, 0.75, 0.3);
+        reference_lan_temp_on_column(netInfo.username, 0.75, 0.4);
+        reference_lan_previews();
+        reference_lan_centred(&lan_time, 0.65);
+        break;
+    default: break;
+    }
+    SDL_RenderPresent(gRenderer);
 }

@@ -194,43 +194,19 @@ enum TextSlot {
     TEXT_SLOTS
 };
 
-struct CachedText {
-    char text[32];  // what the texture shows; a longer text is simply made every frame
-    const TTF_Font *font;
-    SDL_Color color;
-    Texture texture;  // owned; empty when the text could not be made
-};
-
 CachedText cached_texts[TEXT_SLOTS];
-
-bool same_color(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 // The slot's texture showing `text` in `font` and `color`, made anew only when
 // one of them changed. Null when it cannot be made; `failure` is then printed,
 // every frame the text is wanted, as when it was made every frame.
 const Texture *text_texture(TextSlot slot, const char *text, TTF_Font *font, SDL_Color color, const char *failure) {
-    CachedText &cached = cached_texts[slot];
-    if (cached.texture.texture && cached.font == font && same_color(cached.color, color) &&
-        std::strcmp(cached.text, text) == 0) {
-        return &cached.texture;
-    }
-    texture_destroy(&cached.texture);
-    texture_load_from_rendered_text(text, &cached.texture, font, color);
-    if (!cached.texture.texture) {
-        if (failure) std::puts(failure);
-        return nullptr;
-    }
-    std::snprintf(cached.text, sizeof cached.text, "%s", text);
-    cached.font = font;
-    cached.color = color;
-    return &cached.texture;
+    const Texture *texture = texture_cached_text(&cached_texts[slot], text, font, color);
+    if (!texture && failure) std::puts(failure);
+    return texture;
 }
 
 void release_texts() {
-    for (CachedText &cached : cached_texts) {
-        texture_destroy(&cached.texture);
-        cached = CachedText{};
-    }
+    for (CachedText &cached : cached_texts) texture_release_cached_text(&cached);
 }
 
 // Draws a text centred on the window's width at y = H * yFraction.

@@ -85,10 +85,48 @@ const SDL_Color *graphics_get_color(uint16_t index) { return index == 1 ? &playe
 
 void graphics_set_draw_color(SDL_Color color) { SDL_SetRenderDrawColor(gRenderer, color.r, color.g, color.b, color.a); }
 
-void graphics_fill_window(SDL_Color color) {
-    SDL_RenderClear(gRenderer);
+int graphics_frame_is_plain() {
+    int outputW = 0, outputH = 0;
+    SDL_GetRendererOutputSize(gRenderer, &outputW, &outputH);
+    SDL_Rect viewport = {0, 0, 0, 0};
+    SDL_RenderGetViewport(gRenderer, &viewport);
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(gRenderer, &scaleX, &scaleY);
+    return viewport.x == 0 && viewport.y == 0 && viewport.w == outputW && viewport.h == outputH && scaleX == 1.0f &&
+           scaleY == 1.0f && !SDL_RenderIsClipEnabled(gRenderer);
+}
+
+void graphics_fill_opaque(SDL_Color color, const SDL_Rect *rects, int count) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(gRenderer, &mode);
+    SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
     graphics_set_draw_color(color);
-    SDL_RenderFillRect(gRenderer, nullptr);
+    if (rects) {
+        if (count > 0) SDL_RenderFillRects(gRenderer, rects, count);
+    } else {
+        SDL_RenderFillRect(gRenderer, nullptr);
+    }
+    SDL_SetRenderDrawBlendMode(gRenderer, mode);
+}
+
+void graphics_fill_window(SDL_Color color) {
+    // An opaque colour blended over the window gives the colour itself, so on a
+    // frame that covers the window one to one the clear alone paints it: one
+    // pass over the pixels instead of a clear and a blend of every pixel.
+    if (color.a == SDL_ALPHA_OPAQUE && graphics_frame_is_plain()) {
+        graphics_set_draw_color(color);
+        SDL_RenderClear(gRenderer);
+        return;
+    }
+    // A scaled frame: the clear paints the bars around it with the colour the
+    // last frame left, and only the frame itself takes the menu's colour.
+    SDL_RenderClear(gRenderer);
+    if (color.a == SDL_ALPHA_OPAQUE) {
+        graphics_fill_opaque(color, nullptr, 0);
+    } else {
+        graphics_set_draw_color(color);
+        SDL_RenderFillRect(gRenderer, nullptr);
+    }
 }
 
 void graphics_draw_selection_pair(const Texture *reference, int y) {

@@ -44,5 +44,14 @@ void graphics_set_draw_color(SDL_Color color);
 // each 5 % of the window wide and as high as the reference, half an arrow clear of it.
 void graphics_draw_selection_pair(const Texture *reference, int y);
 
-// Starts a frame: clears it with the current draw colour, then paints the whole window in `color`.
+// Starts a frame: the pixels of a clear with the current draw colour followed
+// by a fill of the whole frame in `color`; leaves `color` as the draw colour.
 void graphics_fill_window(SDL_Color color);
+
+// 1 when the frame covers the renderer's output one to one (no scale, no
+// logical size between bars, no clip), so a clear paints exactly the frame.
+int graphics_frame_is_plain();
+
+// Fills rectangles (the whole frame for null) with `color` written as it is,
+// without blending; gives the blend mode back and leaves `color` as the draw colour.
+void graphics_fill_opaque(SDL_Color color, const SDL_Rect *rects, int count);

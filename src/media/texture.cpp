@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/utf8.hpp"
 #include "media/window.hpp"
@@ -65,4 +66,24 @@ int texture_render(const Texture *texture, int x, int y, const SDL_Rect *clip, c
 void texture_destroy(Texture *texture) {
     if (texture->texture) SDL_DestroyTexture(texture->texture);
     *texture = Texture{};
+}
+
+const Texture *texture_cached_text(CachedText *cached, const char *text, TTF_Font *font, SDL_Color color) {
+    const SDL_Color &was = cached->color;
+    const bool sameColor = was.r == color.r && was.g == color.g && was.b == color.b && was.a == color.a;
+    if (cached->texture.texture && cached->font == font && sameColor && std::strcmp(cached->text, text) == 0) {
+        return &cached->texture;
+    }
+    texture_release_cached_text(cached);
+    texture_load_from_rendered_text(text, &cached->texture, font, color);
+    if (!cached->texture.texture) return nullptr;
+    std::snprintf(cached->text, sizeof cached->text, "%s", text);
+    cached->font = font;
+    cached->color = color;
+    return &cached->texture;
+}
+
+void texture_release_cached_text(CachedText *cached) {
+    texture_destroy(&cached->texture);
+    *cached = CachedText{};
 }

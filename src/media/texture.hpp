@@ -25,3 +25,19 @@ int texture_render(const Texture *texture, int x, int y, const SDL_Rect *clip, c
 
 // Destroys the held texture, if any, and empties the record.
 void texture_destroy(Texture *texture);
+
+// A text kept as a texture until what it shows changes.
+struct CachedText {
+    char text[64];  // what the texture shows; a longer text is made anew every time
+    const TTF_Font *font;
+    SDL_Color color;
+    Texture texture;  // owned; empty when the text could not be made
+};
+
+// The texture of `text` in `font` and `color`, made anew only when one of them
+// changed since the last call for the same record. Null when it cannot be
+// made, after the one line texture_load_from_rendered_text prints.
+const Texture *texture_cached_text(CachedText *cached, const char *text, TTF_Font *font, SDL_Color color);
+
+// Destroys the kept texture and empties the record.
+void texture_release_cached_text(CachedText *cached);

@@ -79,17 +79,29 @@ void make_fixed(Texture *texture, const char *text, TTF_Font *font, const char *
     if (!texture->texture) std::puts(failure);
 }
 
-// Makes a changing text into gTemp. An empty text has nothing to show and is
-// no failure: a peer may well announce an empty name.
-int make_temp(const char *text) {
-    texture_destroy(&gTemp);
-    if (!text || text[0] == '\0') return 0;
-    texture_load_from_rendered_text(text, &gTemp, gFont, text_color_dark);
-    if (!gTemp.texture) {
-        std::puts(INPUT_FAILURE);
-        return 0;
+// The texts that change while the lobby is shown (names, the room line, the
+// listed rooms) keep their textures until they change, instead of being made
+// anew every frame.
+enum LobbyText {
+    TEXT_ROOM_LINE,
+    TEXT_LEFT_NAME,
+    TEXT_RIGHT_NAME,
+    TEXT_ROOM_ROW_1,
+    TEXT_SLOTS = TEXT_ROOM_ROW_1 + ROOM_ROWS
+};
+
+CachedText lobby_texts[TEXT_SLOTS];
+
+// A changing text's texture. An empty text has nothing to show and is no
+// failure: a peer may well announce an empty name.
+const Texture *changing_text(int slot, const char *text) {
+    if (!text || text[0] == '\0') {
+        texture_release_cached_text(&lobby_texts[slot]);
+        return nullptr;
     }
-    return 1;
+    const Texture *texture = texture_cached_text(&lobby_texts[slot], text, gFont, text_color_dark);
+    if (!texture) std::puts(INPUT_FAILURE);
+    return texture;
 }
 
 double width() { return context_get()->windowWidth; }
@@ -115,14 +127,14 @@ void draw_on_column(const Texture *texture, double xFraction, double yFraction, 
          alpha);
 }
 
-void draw_temp_centred(const char *text, double yFraction) {
-    if (make_temp(text)) draw_centred(&gTemp, yFraction);
-    texture_destroy(&gTemp);
+void draw_text_centred(int slot, const char *text, double yFraction) {
+    const Texture *texture = changing_text(slot, text);
+    if (texture) draw_centred(texture, yFraction);
 }
 
-void draw_temp_on_column(const char *text, double xFraction, double yFraction, Uint8 alpha = FULL_ALPHA) {
-    if (make_temp(text)) draw_on_column(&gTemp, xFraction, yFraction, alpha);
-    texture_destroy(&gTemp);
+void draw_text_on_column(int slot, const char *text, double xFraction, double yFraction, Uint8 alpha = FULL_ALPHA) {
+    const Texture *texture = changing_text(slot, text);
+    if (texture) draw_on_column(texture, xFraction, yFraction, alpha);
 }
 
 int32_t wrap(int32_t value, int32_t count) { return (value % count + count) % count; }
@@ -386,7 +398,7 @@ void render_menu_screen(const LanMenuState *menu) {
 void render_room_line() {
     char text[32];
     std::snprintf(text, sizeof text, "ROOM: %s", netInfo.roomId);
-    draw_temp_centred(text, 0.2);
+    draw_text_centred(TEXT_ROOM_LINE, text, 0.2);
 }
 
 void render_previews() {
@@ -400,11 +412,11 @@ void render_host_screen(const LanMenuState *menu) {
     render_room_line();
     draw_on_column(&lan_host, 0.25, 0.3);
     draw_on_column(&lan_joined, 0.75, 0.3);
-    draw_temp_on_column(netInfo.username, 0.25, 0.4);
+    draw_text_on_column(TEXT_LEFT_NAME, netInfo.username, 0.25, 0.4);
     if (netInfo.guestJoined) {
-        draw_temp_on_column(netInfo.peerUsername, 0.75, 0.4);
+        draw_text_on_column(TEXT_RIGHT_NAME, netInfo.peerUsername, 0.75, 0.4);
     } else {
-        draw_temp_on_column("?", 0.75, 0.4, DIMMED_ALPHA);
+        draw_text_on_column(TEXT_RIGHT_NAME, "?", 0.75, 0.4, DIMMED_ALPHA);
     }
     render_previews();
     draw_centred(&lan_time, 0.65);
@@ -416,9 +428,9 @@ void render_host_screen(const LanMenuState *menu) {
 void render_guest_screen() {
     render_room_line();
     draw_on_column(&lan_host, 0.25, 0.3);
-    draw_temp_on_column(netInfo.peerUsername, 0.25, 0.4);
+    draw_text_on_column(TEXT_LEFT_NAME, netInfo.peerUsername, 0.25, 0.4);
     draw_on_column(&lan_joined, 0.75, 0.3);
-    draw_temp_on_column(netInfo.username, 0.75, 0.4);
+    draw_text_on_column(TEXT_RIGHT_NAME, netInfo.username, 0.75, 0.4);
     render_previews();
     draw_centred(&lan_time, 0.65);
 }
@@ -534,7 +546,7 @@ void lan_render_created_games(LanMenuState *menu) {
         if (!peer) continue;
         char text[32];
         std::snprintf(text, sizeof text, "%s (%s)", peer->name, peer->roomId);
-        draw_temp_centred(text, (row + 4) * 0.1);
+        draw_text_centred(TEXT_ROOM_ROW_1 + row, text, (row + 4) * 0.1);
         if (row == menu->roomRow - 1) {
             std::snprintf(menu->selectedRoomId, sizeof menu->selectedRoomId, "%s", peer->roomId);
         }
@@ -569,6 +581,7 @@ void lan_unload(LanMenuState *) {
                            &lan_time,
                            &lan_name};
     for (Texture *texture : textures) texture_destroy(texture);
+    for (CachedText &text : lobby_texts) texture_release_cached_text(&text);
 }
 
 void lan_leave_host_room(LanMenuState *menu, const char *roomId) {

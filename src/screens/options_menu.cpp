@@ -18,6 +18,8 @@ Texture title = {};
 Texture option1 = {};
 Texture option3 = {};
 Texture option4 = {};
+Texture difficulty_hint = {};
+Texture controls_row = {};
 
 namespace {
 
@@ -35,11 +37,6 @@ constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
 constexpr double HINT_ROW = 0.8;
 constexpr const char *easy_hint = "Easy: plans by chance, punches at random";
 constexpr const char *hard_hint = "Hard: reacts fast, aims, seldom wastes a punch";
-
-Texture difficulty_hint = {};
-
-// The row below the previews that opens the controls screen.
-Texture controls_row = {};
 
 // Remakes one row's text, releasing the texture it replaces.
 void remake(Texture *texture, const char *text, TTF_Font *font, const char *failure) {

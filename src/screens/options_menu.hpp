@@ -5,11 +5,13 @@
 
 #include "media/texture.hpp"
 
-// Texts the screen owns while shown: the title and the sound, difficulty and time rows.
+// Texts the screen owns while shown: the title, the sound, difficulty, time and controls rows, the hint.
 extern Texture title;
 extern Texture option1;
 extern Texture option3;
 extern Texture option4;
+extern Texture controls_row;     // the row below the previews that opens the controls screen
+extern Texture difficulty_hint;  // the small line under the previews saying what the difficulty does
 
 struct OptionsMenuState {
     int32_t selected;  // 1 sound, 2 difficulty, 3 fight time, 4 colours, 5 controls

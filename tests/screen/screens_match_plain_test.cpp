@@ -1,0 +1,321 @@
+// tests/screen/screens_match_plain_test.cpp — every screen's frame against the plain drawing of it, pixel by pixel, on
+// both renderers, at several sizes and in the scaled frame of fullscreen.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "../../bench/reference_draw.hpp"
+#include "core/context.hpp"
+#include "core/main.hpp"
+#include "core/state_machine.hpp"
+#include "fight/fighter.hpp"
+#include "fight/game.hpp"
+#include "media/graphics.hpp"
+#include "net/linked_list.hpp"
+#include "net/net.hpp"
+#include "net/peer_list.hpp"
+#include "screens/end_menu.hpp"
+#include "screens/lan_menu.hpp"
+#include "screens/main_menu.hpp"
+#include "screens/options_menu.hpp"
+#include "support/screen_fixture.hpp"
+
+namespace {
+
+using Pixels = std::vector<uint32_t>;
+
+struct Setup {
+    const char *name;
+    bool software;  // SDL's software renderer instead of the default one
+    int width;
+    int height;
+    bool scaled;  // the frame scaled into a larger window between bars, as in fullscreen or after a resize
+};
+
+const Setup setups[] = {
+    {"Gl800x640", false, 800, 640, false},
+    {"Software800x640", true, 800, 640, false},
+    {"Gl1024x768", false, 1024, 768, false},
+    {"Software1366x768", true, 1366, 768, false},
+    {"Gl640x480Scaled", false, 640, 480, true},
+    {"Software800x640Scaled", true, 800, 640, true},
+};
+
+void PrintTo(const Setup &setup, std::ostream *out) { *out << setup.name; }
+
+// The whole output, bars included, as RGBA8888.
+Pixels read_output(int *width) {
+    int w = 0, h = 0, logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(gRenderer, &logicalW, &logicalH);
+    SDL_RenderSetLogicalSize(gRenderer, 0, 0);
+    SDL_GetRendererOutputSize(gRenderer, &w, &h);
+    Pixels pixels(static_cast<size_t>(w) * h);
+    EXPECT_EQ(SDL_RenderReadPixels(gRenderer, nullptr, SDL_PIXELFORMAT_RGBA8888, pixels.data(), w * 4), 0)
+        << SDL_GetError();
+    if (logicalW > 0) SDL_RenderSetLogicalSize(gRenderer, logicalW, logicalH);
+    *width = w;
+    return pixels;
+}
+
+::testing::AssertionResult same_pixels(const Pixels &plain, const Pixels &game, int width) {
+    if (plain.size() != game.size()) return ::testing::AssertionFailure() << "frames of different sizes";
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] == game[i]) continue;
+        if (differing == 0) first = i;
+        ++differing;
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    char where[160];
+    std::snprintf(where,
+                  sizeof where,
+                  "%zu pixels differ; the first at (%d, %d): plain %08x, game %08x",
+                  differing,
+                  static_cast<int>(first % width),
+                  static_cast<int>(first / width),
+                  plain[first],
+                  game[first]);
+    return ::testing::AssertionFailure() << where;
+}
+
+class EveryScreenMatchesPlainDrawing : public ScreenTest, public ::testing::WithParamInterface<Setup> {
+  protected:
+    int width() const override { return GetParam().width; }
+    int height() const override { return GetParam().height; }
+
+    void SetUp() override {
+        if (GetParam().software) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+        ScreenTest::SetUp();
+        SDL_RendererInfo info{};
+        ASSERT_EQ(SDL_GetRendererInfo(gRenderer, &info), 0);
+        ASSERT_EQ(std::string(info.name) == "software", GetParam().software) << "renderer " << info.name;
+        if (GetParam().scaled) {
+            // What fullscreen does: the frame keeps its layout and is scaled into the window.
+            const Context *ctx = context_get();
+            SDL_SetWindowSize(gWindow, ctx->windowWidth * 3 / 2, ctx->windowHeight * 3 / 2 + 40);
+            ASSERT_EQ(SDL_RenderSetLogicalSize(gRenderer, ctx->windowWidth, ctx->windowHeight), 0);
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(gRenderer, &w, &h);
+            ASSERT_GT(w, ctx->windowWidth) << "the window did not grow";
+        }
+    }
+
+    void TearDown() override {
+        ScreenTest::TearDown();
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "");
+    }
+
+    StateMachine *machine() { return context_state_machine(); }
+    void *record() { return machine()->stateObject; }
+
+    void enter(int32_t state) {
+        machine()->nextState = state;
+        state_change(machine());
+        ASSERT_EQ(machine()->currentState, state);
+    }
+
+    // In fullscreen every frame starts from a black draw colour, so the clear paints the bars black.
+    void start_frame() {
+        if (GetParam().scaled) SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
+    }
+
+    // The plain drawing of the screen now shown, then three frames of its own
+    // (the first may make what later frames reuse), each compared with it.
+    void expect_matches(void (*plain)(void *record), const std::string &step) {
+        SCOPED_TRACE(step);
+        start_frame();
+        plain(record());
+        int w = 0;
+        const Pixels expected = read_output(&w);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            start_frame();
+            machine()->render(record());
+            EXPECT_TRUE(same_pixels(expected, read_output(&w), w)) << "frame " << repeat + 1;
+        }
+    }
+};
+
+void plain_main_menu(void *record) { reference_main_menu_render(static_cast<const MainMenuState *>(record)); }
+void plain_options(void *record) { reference_options_render(static_cast<const OptionsMenuState *>(record)); }
+void plain_lobby(void *record) { reference_lan_render(static_cast<const LanMenuState *>(record)); }
+void plain_bout(void *) { reference_game_render(true); }
+void plain_end(void *record) { reference_end_render(static_cast<const EndMenuState *>(record)); }
+
+void hear_rooms(int count) {
+    for (int i = 0; i < count && i < 9; ++i) {
+        Peer *peer = static_cast<Peer *>(std::calloc(1, sizeof(Peer)));
+        ASSERT_NE(peer, nullptr);
+        std::snprintf(peer->ip, sizeof peer->ip, "10.231.0.%d", 20 + i);
+        std::snprintf(peer->name, sizeof peer->name, "boxer%d", i + 1);
+        std::snprintf(peer->roomId, sizeof peer->roomId, "R%07d", 1000 + i);
+        peer->heartbeat = SDL_GetTicks();
+        if (!insert(&creatorList, peer)) std::free(peer);
+    }
+}
+
+TEST_P(EveryScreenMatchesPlainDrawing, MainMenuWithEachItemSelected) {
+    MainMenuState *menu = static_cast<MainMenuState *>(record());
+    ASSERT_NE(menu, nullptr);
+    expect_matches(plain_main_menu, "item 1");
+    for (int item = 2; item <= MAIN_MENU_ITEMS; ++item) {
+        fixture_push_key(SDLK_DOWN);
+        machine()->handleInput(record());
+        ASSERT_EQ(menu->selected, item);
+        expect_matches(plain_main_menu, "item " + std::to_string(item));
+    }
+}
+
+TEST_P(EveryScreenMatchesPlainDrawing, OptionsThroughEveryRowAndChange) {
+    enter(STATE_OPTIONS);
+    OptionsMenuState *menu = static_cast<OptionsMenuState *>(record());
+    expect_matches(plain_options, "row 1");
+    // The fifth row opens another screen.
+    for (int row = 1; row <= 5; ++row) {
+        while (menu->selected != row) {
+            fixture_push_key(SDLK_DOWN);
+            machine()->handleInput(record());
+        }
+        expect_matches(plain_options, "row " + std::to_string(row));
+        if (row == 5) break;
+        fixture_push_key(SDLK_RETURN);
+        machine()->handleInput(record());
+        expect_matches(plain_options, "row " + std::to_string(row) + " changed");
+    }
+}
+
+TEST_P(EveryScreenMatchesPlainDrawing, LobbyInEachOfItsScreens) {
+    Context *ctx = context_get();
+    NetInfo *net = context_net_info();
+    ctx->gameMode = MODE_LAN;
+    enter(STATE_LAN_MENU);
+    LanMenuState *menu = static_cast<LanMenuState *>(record());
+    expect_matches(plain_lobby, "no name yet, Join and Create dimmed");
+    std::snprintf(net->username, sizeof net->username, "%s", "boxer");
+    lan_load_username_texture();
+    for (int32_t item = 0; item < 3; ++item) {
+        menu->selected = item;
+        expect_matches(plain_lobby, "name typed, item " + std::to_string(item));
+    }
+
+    menu->screen = LAN_SCREEN_ROOMS;
+    menu->roomRow = 0;
+    expect_matches(plain_lobby, "no rooms");
+    hear_rooms(6);
+    for (int32_t row = 1; row <= ROOM_ROWS; ++row) {
+        menu->roomRow = row;
+        expect_matches(plain_lobby, "six rooms, row " + std::to_string(row));
+    }
+    menu->roomOffset = 1;
+    expect_matches(plain_lobby, "scrolled by one: both scroll arrows");
+    menu->roomOffset = 2;
+    expect_matches(plain_lobby, "scrolled to the end");
+    delete_list(&creatorList);
+    menu->roomOffset = 0;
+    expect_matches(plain_lobby, "the rooms went silent");
+
+    std::snprintf(net->roomId, sizeof net->roomId, "%s", "R0001000");
+    net->isHost = 1;
+    menu->screen = LAN_SCREEN_HOST;
+    for (int32_t item = 0; item < 4; ++item) {
+        menu->hostSelected = item;
+        expect_matches(plain_lobby, "host alone, item " + std::to_string(item));
+    }
+    net->guestJoined = 1;
+    std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "champ");
+    expect_matches(plain_lobby, "host with a guest");
+    std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "");
+    expect_matches(plain_lobby, "a guest with an empty name");
+    lan_set_players_color(2, 1);
+    lan_load_time_texture(75);
+    std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "rival");
+    expect_matches(plain_lobby, "colours swapped, time changed, another guest");
+
+    net->isHost = 0;
+    net->guestJoined = 0;
+    menu->screen = LAN_SCREEN_GUEST;
+    expect_matches(plain_lobby, "guest in a room");
+    std::snprintf(net->roomId, sizeof net->roomId, "%s", "R0009999");
+    expect_matches(plain_lobby, "guest in another room");
+}
+
+TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
+    context_get()->gameMode = MODE_LOCAL;
+    enter(STATE_GAME);
+    Game *bout = static_cast<Game *>(record());
+    expect_matches(plain_bout, "start of the bout");
+    bout->boxer1->punchStage = 3;
+    bout->boxer2->knockFrames = 4;
+    bout->boxer2->score = 12;
+    bout->remaining = 61;
+    expect_matches(plain_bout, "poses, score and clock changed");
+    fighter_set_pos_from_unit(40, 30, bout->boxer1);
+    fighter_set_pos_from_unit(50, 34, bout->boxer2);
+    expect_matches(plain_bout, "the boxers overlapping");
+    bout->pauseState = 1;
+    for (int32_t item = 1; item <= 3; ++item) {
+        bout->pauseItem = item;
+        expect_matches(plain_bout, "paused, item " + std::to_string(item));
+    }
+    context_get()->soundOn = 0;
+    expect_matches(plain_bout, "paused, sound off");
+    fighter_set_pos_from_unit(0, 0, bout->boxer1);
+    fighter_set_pos_from_unit(RING_UNITS_W - FIGHTER_UNITS_W, RING_UNITS_H - FIGHTER_UNITS_H, bout->boxer2);
+    expect_matches(plain_bout, "paused, boxers in the ring's corners");
+    bout->pauseState = 0;
+    expect_matches(plain_bout, "resumed");
+
+    // A LAN bout: restart faded in the pause menu, the notice of a silent peer.
+    game_unload(bout);
+    NetInfo *net = context_net_info();
+    net->isHost = 1;
+    net->heartbeat = SDL_GetTicks();
+    std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "champ");
+    context_get()->gameMode = MODE_LAN;
+    game_load(bout);
+    bout->pauseState = 2;
+    expect_matches(plain_bout, "LAN, paused by the other player");
+    for (int i = 0; i < 200 && SDL_GetTicks() < 1600; ++i) SDL_Delay(10);
+    net->heartbeat = SDL_GetTicks() - 1500;
+    expect_matches(plain_bout, "LAN, silent peer over the pause menu");
+    bout->pauseState = 0;
+    expect_matches(plain_bout, "LAN, silent peer");
+}
+
+TEST_P(EveryScreenMatchesPlainDrawing, EndScreenForEachOutcomeAndItem) {
+    struct Case {
+        uint8_t mode;
+        int32_t score1, score2, peerLost;
+    };
+    const Case cases[] = {{MODE_CPU, 7, 3, 0}, {MODE_LOCAL, 2, 5, 0}, {MODE_CPU, 4, 4, 0}, {MODE_LAN, 1, 0, 1}};
+    for (const Case &c : cases) {
+        context_get()->gameMode = c.mode;
+        enter(STATE_END_MENU);
+        EndMenuState *menu = static_cast<EndMenuState *>(record());
+        end_unload(menu);
+        const FightResult result = {c.score1, c.score2, c.peerLost};
+        end_load(menu, &result);
+        const std::string name = std::to_string(c.score1) + " - " + std::to_string(c.score2);
+        expect_matches(plain_end, name + ", item 1");
+        fixture_push_key(SDLK_DOWN);
+        machine()->handleInput(record());
+        ASSERT_EQ(menu->selected, 2);
+        expect_matches(plain_end, name + ", item 2");
+        enter(STATE_MAIN_MENU);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, EveryScreenMatchesPlainDrawing, ::testing::ValuesIn(setups),
+                         [](const ::testing::TestParamInfo<Setup> &param) { return std::string(param.param.name); });
+
+}  // namespace
