@@ -16,6 +16,7 @@
 #include "core/keymap.hpp"
 #include "core/settings.hpp"
 #include "core/state_machine.hpp"
+#include "core/utility.hpp"
 #include "fight/game.hpp"
 #include "fight/lan_fight.hpp"
 #include "media/graphics.hpp"
@@ -118,48 +119,50 @@ int open_silent_audio() {
 }
 
 bool lan_bout_shown(const StateMachine *machine) {
-    return machine->currentState == STATE_GAME && context.gameMode == MODE_LAN;
+    return machine->currentState == STATE_GAME && context_get()->gameMode == MODE_LAN;
 }
 
 }  // namespace
 
 int context_init() {
-    context.capTimer = static_cast<Timer *>(std::malloc(sizeof(Timer)));
-    if (!context.capTimer) {
+    Context *ctx = context_get();
+    ctx->capTimer = static_cast<Timer *>(std::malloc(sizeof(Timer)));
+    if (!ctx->capTimer) {
         std::puts("Could not allocate memory for cap timer.");
         return 0;
     }
-    context.stateMachine = static_cast<StateMachine *>(std::malloc(sizeof(StateMachine)));
-    if (!context.stateMachine) {
+    ctx->stateMachine = static_cast<StateMachine *>(std::malloc(sizeof(StateMachine)));
+    if (!ctx->stateMachine) {
         std::puts("Could not allocate memory for state.");
         return 0;
     }
     // The state machine must be valid before anything can fail past this
     // point, since the teardown looks at it.
-    state_init(context.stateMachine, screen_table);
-    timer_init(context.capTimer);
+    state_init(ctx->stateMachine, screen_table);
+    timer_init(ctx->capTimer);
     if (!net_init(NET_MODE_MULTICAST)) {
         std::puts("Could not initiate networking stack.");
         return 0;
     }
-    context.netInfo = &netInfo;
+    ctx->netInfo = &netInfo;
 
-    context.frameCount = 0;
-    context.soundOn = 1;
-    context.difficulty = 1;
-    context.fightTime = 120;
-    context.fighter1Color = 1;
-    context.fighter2Color = 2;
+    ctx->frameCount = 0;
+    ctx->soundOn = 1;
+    ctx->difficulty = 1;
+    ctx->fightTime = FIGHT_TIME_DEFAULT;
+    ctx->fighter1Color = 1;
+    ctx->fighter2Color = 2;
 
-    SDL_GetWindowSize(gWindow, &context.windowWidth, &context.windowHeight);
-    context.fontSize = context.windowHeight / 25;
+    SDL_GetWindowSize(gWindow, &ctx->windowWidth, &ctx->windowHeight);
+    ctx->fontSize = ctx->windowHeight / 25;
     context_calc_units();
     context_calc_ring();
     return 1;
 }
 
 void context_teardown() {
-    StateMachine *machine = context.stateMachine;
+    Context *ctx = context_get();
+    StateMachine *machine = ctx->stateMachine;
     if (machine) {
         if (machine->stateObject) {
             if (machine->unload) machine->unload(machine->stateObject);
@@ -167,22 +170,23 @@ void context_teardown() {
             machine->stateObject = nullptr;
         }
         std::free(machine);
-        context.stateMachine = nullptr;
+        ctx->stateMachine = nullptr;
     }
-    std::free(context.capTimer);
-    context.capTimer = nullptr;
-    context.netInfo = nullptr;
+    std::free(ctx->capTimer);
+    ctx->capTimer = nullptr;
+    ctx->netInfo = nullptr;
     net_close();
     // The rooms heard are kept for the whole run, across visits to the lobby; they go with the socket.
     delete_list(&creatorList);
 }
 
 void context_loop() {
-    StateMachine *machine = context.stateMachine;
+    Context *ctx = context_get();
+    StateMachine *machine = ctx->stateMachine;
     state_change(machine);
     while (machine->currentState != STATE_QUIT) {
         main_frame();
-        uint32_t delay = context_frame_delay(timer_get_ticks(context.capTimer));
+        uint32_t delay = context_frame_delay(timer_get_ticks(ctx->capTimer));
         if (delay > 0) SDL_Delay(delay);
     }
 }
@@ -272,8 +276,9 @@ void close_sdl_window() {
 }
 
 void main_frame() {
-    StateMachine *machine = context.stateMachine;
-    timer_start(context.capTimer);
+    Context *ctx = context_get();
+    StateMachine *machine = ctx->stateMachine;
+    timer_start(ctx->capTimer);
     machine->handleInput(machine->stateObject);
     // A LAN bout reads the socket only at these two points of the frame: the
     // host takes the guest's keys before the rules run, the guest takes the
@@ -287,7 +292,7 @@ void main_frame() {
     machine->render(machine->stateObject);
     input_frame();
     settings_frame();
-    ++context.frameCount;
+    ++ctx->frameCount;
 }
 
 int main_run(int argc, char *argv[]) {

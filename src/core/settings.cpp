@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/context.hpp"
+#include "core/utility.hpp"
 #include "media/window.hpp"
 #include "net/net.hpp"
 
@@ -127,7 +128,7 @@ int accepted(Kind kind, std::string_view value) {
     switch (kind) {
     case KIND_SWITCH: return value == "on" || value == "off";
     case KIND_DIFFICULTY: return value == "easy" || value == "hard";
-    case KIND_FIGHT_TIME: return read_int(value, &number) && number >= 60 && number <= 120 && number % 15 == 0;
+    case KIND_FIGHT_TIME: return read_int(value, &number) && fight_time_valid(number);
     case KIND_COLOR: return value == "white" || value == "black";
     case KIND_SIZE: return read_int(value, &number) && number >= 1 && number <= WINDOW_SIZE_MAX;
     case KIND_NAME: return value.size() <= static_cast<size_t>(USERNAME_SIZE - 1);

@@ -18,6 +18,15 @@ char *seconds_to_time(int seconds, char *buffer, size_t size) {
     return buffer;
 }
 
+int32_t next_fight_time(int32_t seconds) {
+    return seconds < FIGHT_TIME_LONGEST ? seconds + FIGHT_TIME_STEP : FIGHT_TIME_SHORTEST;
+}
+
+int fight_time_valid(int32_t seconds) {
+    return seconds >= FIGHT_TIME_SHORTEST && seconds <= FIGHT_TIME_LONGEST &&
+           (seconds - FIGHT_TIME_SHORTEST) % FIGHT_TIME_STEP == 0;
+}
+
 char *random_bytes(int length, char *buffer) {
     buffer[0] = '\0';
     for (int i = 0; i < length; ++i) {

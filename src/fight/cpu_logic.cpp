@@ -91,11 +91,12 @@ int32_t close_in_direction(const Fighter *own, const Fighter *player, int inLine
 }
 
 void decide_tactic(CpuLogic *cpu, int32_t distance, int32_t now) {
-    cpu->tactic = 1 + draw(3);
+    // One of wander, back off and close in; within watching range one of back off, close in and hold.
+    cpu->tactic = CPU_TACTIC_WANDER + draw(3);
     if (distance >= 0 && distance <= CLOSE_UNITS && cpu->tactic != CPU_TACTIC_CLOSE_IN && draw(3) != 0) {
         cpu->tactic = CPU_TACTIC_CLOSE_IN;
     } else if (distance >= 0 && distance <= WATCH_UNITS && cpu->tactic != CPU_TACTIC_CLOSE_IN) {
-        cpu->tactic = 2 + draw(3);
+        cpu->tactic = CPU_TACTIC_BACK_OFF + draw(3);
     }
     cpu->nextTacticAt = now + 1000 + draw(2000);
     cpu->nextMoveAt = 0;

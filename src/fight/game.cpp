@@ -62,9 +62,9 @@ int32_t wall_clock() { return static_cast<int32_t>(std::time(nullptr)); }
 
 bool is_lan(const Context *ctx) { return ctx->gameMode == MODE_LAN; }
 
-bool is_lan_guest(const Context *ctx) { return is_lan(ctx) && !context_net_info()->isHost; }
+bool is_lan_guest(const Context *ctx) { return is_lan(ctx) && !netInfo.isHost; }
 
-bool is_lan_host(const Context *ctx) { return is_lan(ctx) && context_net_info()->isHost; }
+bool is_lan_host(const Context *ctx) { return is_lan(ctx) && netInfo.isHost; }
 
 // The fighter this machine's arrow keys and Space drive.
 Fighter *local_fighter(Game *game, const Context *ctx) { return is_lan_guest(ctx) ? game->boxer2 : game->boxer1; }
@@ -330,8 +330,8 @@ void game_load(Game *game) {
     uint16_t color1 = ctx->fighter1Color;
     uint16_t color2 = ctx->fighter2Color;
     if (is_lan(ctx)) {
-        color1 = context_net_info()->fighter1Color;
-        color2 = context_net_info()->fighter2Color;
+        color1 = netInfo.fighter1Color;
+        color2 = netInfo.fighter2Color;
     }
     game->boxer1 = fighter_new(&commet_texture, FIGHTER1_UNIT_X, FIGHTER1_UNIT_Y, 0, color1);
     game->boxer2 = fighter_new(&commet_texture, FIGHTER2_UNIT_X, FIGHTER2_UNIT_Y, 1, color2);
@@ -369,7 +369,7 @@ void game_handle_input(Game *game) {
             handle_key(game, ctx, event.key.keysym, event.type == SDL_KEYDOWN);
         }
     }
-    if (is_lan_guest(ctx) && net_validate_ip4(context_net_info()->peerIp)) lan_fight_send_keys(game);
+    if (is_lan_guest(ctx) && net_validate_ip4(netInfo.peerIp)) lan_fight_send_keys(game);
 }
 
 void game_update(Game *game) {
@@ -377,12 +377,12 @@ void game_update(Game *game) {
     uint32_t ticks = SDL_GetTicks();
     bool lan = is_lan(ctx);
 
-    if (lan && context_net_info()->heartbeat + NET_PEER_SILENCE_MS < ticks) {
+    if (lan && netInfo.heartbeat + NET_PEER_SILENCE_MS < ticks) {
         game_request_end(game);
         net_reset_peer_info();
     }
 
-    bool frozen = game->pauseState != 0 || (lan && context_net_info()->heartbeat + PEER_FREEZE_MS < ticks);
+    bool frozen = game->pauseState != 0 || (lan && netInfo.heartbeat + PEER_FREEZE_MS < ticks);
     if (frozen) {
         // Slide the end of the countdown along so no time passes while paused or frozen.
         game->endTime = wall_clock() + game->remaining;
@@ -402,7 +402,7 @@ void game_update(Game *game) {
         if (cpu) game->distance = game_opponents_distance_x(game->boxer1, game->boxer2);
     }
 
-    if (is_lan_host(ctx) && net_validate_ip4(context_net_info()->peerIp)) lan_fight_send_state(game);
+    if (is_lan_host(ctx) && net_validate_ip4(netInfo.peerIp)) lan_fight_send_state(game);
 }
 
 void game_check_for_end(Game *game) {
@@ -444,7 +444,7 @@ int32_t game_opponents_distance_x(const Fighter *first, const Fighter *second) {
 int32_t game_key_layout(const Game *game) { return game->pauseState != 0 ? INPUT_LAYOUT_PAUSE : INPUT_LAYOUT_FIGHT; }
 
 void game_request_end(const Game *game) {
-    const bool lost = is_lan(context_get()) && context_net_info()->heartbeat + NET_PEER_SILENCE_MS < SDL_GetTicks();
+    const bool lost = is_lan(context_get()) && netInfo.heartbeat + NET_PEER_SILENCE_MS < SDL_GetTicks();
     const FightResult result = {game->boxer1->score, game->boxer2->score, lost ? 1 : 0};
     state_request_end(&result);
 }
@@ -468,7 +468,7 @@ void game_render(Game *game) {
     game_render_timer(game);
     game_render_score(game);
     if (game->pauseState != 0) game_render_pause_menu(game);
-    if (is_lan(ctx) && context_net_info()->heartbeat + PEER_FREEZE_MS < SDL_GetTicks()) game_render_disconnecting();
+    if (is_lan(ctx) && netInfo.heartbeat + PEER_FREEZE_MS < SDL_GetTicks()) game_render_disconnecting();
     SDL_RenderPresent(gRenderer);
 }
 
@@ -542,7 +542,7 @@ void game_render_pause_menu(const Game *game) {
     if (game->pauseState == PAUSED_HERE) {
         std::snprintf(status, sizeof status, "Press ESC to resume");
     } else if (game->pauseState == PAUSED_BY_OTHER) {
-        std::snprintf(status, sizeof status, "Paused by %.10s", context_net_info()->peerUsername);
+        std::snprintf(status, sizeof status, "Paused by %.10s", netInfo.peerUsername);
     }
     if (status[0] == '\0') return;
     const Texture *line = text_texture(TEXT_PAUSE_STATUS, status, gFont, text_color_red, nullptr);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/utility.hpp"
+
 NetInfo netInfo;
 int socket_in_out = -1;
 sockaddr_in communicationAddr;
@@ -23,7 +25,6 @@ namespace {
 constexpr char IP_VERSION_4 = 'a';
 constexpr char GROUP_IP[] = "239.1.1.1";
 constexpr uint16_t GAME_PORT = 5555;
-constexpr int32_t DEFAULT_FIGHT_TIME = 120;
 constexpr unsigned DATAGRAM_MAX = MESSAGE_SIZE;
 constexpr unsigned RECEIVE_FAILED = NET_RECEIVE_BUFFER;
 
@@ -56,7 +57,7 @@ int net_init(int mode) {
     std::snprintf(netInfo.groupIp, sizeof netInfo.groupIp, "%s", GROUP_IP);
     netInfo.ipVersion = IP_VERSION_4;
     netInfo.port = GAME_PORT;
-    netInfo.fightTime = DEFAULT_FIGHT_TIME;
+    netInfo.fightTime = FIGHT_TIME_DEFAULT;
     netInfo.fighter1Color = 1;
     netInfo.fighter2Color = 2;
 
@@ -110,7 +111,7 @@ void net_reset_peer_info() {
     std::memset(&toAddr, 0, sizeof toAddr);
     std::memset(netInfo.peerUsername, 0, sizeof netInfo.peerUsername);
     std::memset(netInfo.peerIp, 0, sizeof netInfo.peerIp);
-    netInfo.fightTime = DEFAULT_FIGHT_TIME;
+    netInfo.fightTime = FIGHT_TIME_DEFAULT;
     netInfo.guestJoined = 0;
     netInfo.receivedMsgNumber = 0;
     netInfo.sentMsgNumber = 0;

@@ -44,10 +44,6 @@ constexpr int32_t HOST_ITEM_TIME = 1;
 constexpr int32_t HOST_ITEM_START = 2;
 constexpr int32_t HOST_ITEM_KICK = 3;
 
-constexpr int32_t TIME_STEP = 15;
-constexpr int32_t TIME_LONGEST = 120;
-constexpr int32_t TIME_SHORTEST = 60;
-
 constexpr int CANCEL_MESSAGES = 3;
 constexpr int START_MESSAGES_PER_FRAME = 3;
 constexpr int LEAVE_MESSAGES = 3;
@@ -289,7 +285,7 @@ void host_key(LanMenuState *menu, SDL_Keycode key) {
             netInfo.fighter2Color = first;
             lan_set_players_color(netInfo.fighter1Color, netInfo.fighter2Color);
         } else if (menu->hostSelected == HOST_ITEM_TIME) {
-            ctx->fightTime = ctx->fightTime >= TIME_LONGEST ? TIME_SHORTEST : ctx->fightTime + TIME_STEP;
+            ctx->fightTime = next_fight_time(ctx->fightTime);
             lan_load_time_texture(ctx->fightTime);
         } else if (menu->hostSelected == HOST_ITEM_START && netInfo.guestJoined) {
             menu->starting = 1;

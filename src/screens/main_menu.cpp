@@ -69,7 +69,7 @@ void handle_key(MainMenuState *menu, SDL_Keycode key) {
 }  // namespace
 
 void main_menu_load(MainMenuState *menu) {
-    context_net_info()->isHost = 0;
+    netInfo.isHost = 0;
     menu->selected = 1;
     load_title(&menu->titles[0], title_lines[0], title_shadow_color);
     load_title(&menu->titles[1], title_lines[1], title_shadow_color);

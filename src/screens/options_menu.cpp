@@ -26,9 +26,6 @@ namespace {
 constexpr int OPTIONS_ROWS = 5;
 constexpr int32_t OPTIONS_ROW_CONTROLS = 5;
 constexpr int OPTIONS_TIME_TEXT_SIZE = 30;
-constexpr int32_t OPTIONS_TIME_STEP = 15;
-constexpr int32_t OPTIONS_TIME_MIN = 60;
-constexpr int32_t OPTIONS_TIME_MAX = 120;
 constexpr int32_t PREVIEW1_UNIT_X = 29;
 constexpr int32_t PREVIEW2_UNIT_X = 67;
 // The previews are drawn on a grid this many times finer than the window height.
@@ -76,7 +73,7 @@ void apply(int32_t selected) {
         make_difficulty_text(failure);
         break;
     case 3:
-        ctx->fightTime = ctx->fightTime < OPTIONS_TIME_MAX ? ctx->fightTime + OPTIONS_TIME_STEP : OPTIONS_TIME_MIN;
+        ctx->fightTime = next_fight_time(ctx->fightTime);
         make_time_text(failure);
         break;
     case 4: {

@@ -317,6 +317,15 @@ def cmd_value_at(args):
     print(value)
 
 
+def cmd_first_after(args):
+    """first_after CAPTURE LETTER WALL_SECONDS: the wall-clock time of the first datagram of that letter sent after that time."""
+    for record in load(args[0]):
+        if record["letter"] == args[1] and record["wall"] > float(args[2]):
+            print(f"{record['wall']:.6f}")
+            return
+    sys.exit(f"no '{args[1]}' after {args[2]}")
+
+
 def cmd_expect(args):
     """expect CAPTURE [LETTER@DEST...]: only these kinds left the game, all 150 bytes long; none may be missing."""
     records = load(args[0])
@@ -342,6 +351,7 @@ def cmd_expect(args):
 
 COMMANDS = {"table": cmd_table, "list": cmd_list, "one": cmd_one, "flood": cmd_flood, "send": cmd_send, "repeat": cmd_repeat,
             "capture": cmd_capture, "room": cmd_room, "last_number": cmd_last_number, "value_at": cmd_value_at,
+            "first_after": cmd_first_after,
             "expect": cmd_expect}
 
 if __name__ == "__main__":

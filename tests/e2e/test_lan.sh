@@ -2,104 +2,14 @@
 # Two games on two network namespaces joined by a veth pair: lobby, a network fight with a punch by the guest, leaving, and a guest that falls silent.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/fight_lib.sh"
+source "$(dirname "$0")/lan_lib.sh"
 
-[ "$(id -u)" = 0 ] || e2e_fail "this test makes network namespaces and needs root (it runs inside the test's own namespace)"
-
-NS_A="kvA$$"
-NS_B="kvB$$"
-E2E_CLEANUP_HOOKS+=("ip netns del $NS_A" "ip netns del $NS_B")
-ip netns add "$NS_A" || e2e_fail "cannot make network namespace $NS_A"
-ip netns add "$NS_B" || e2e_fail "cannot make network namespace $NS_B"
-ip link add "$NS_A" type veth peer name "$NS_B" || e2e_fail "cannot make the veth pair"
-ip link set "$NS_A" netns "$NS_A"
-ip link set "$NS_B" netns "$NS_B"
-ip -n "$NS_A" addr add 10.201.0.1/24 dev "$NS_A"
-ip -n "$NS_B" addr add 10.201.0.2/24 dev "$NS_B"
-for ns in "$NS_A" "$NS_B"; do
-  ip -n "$ns" link set lo up
-  ip -n "$ns" link set "$ns" up
-  ip -n "$ns" route add 224.0.0.0/4 dev "$ns" || e2e_fail "no multicast route in $ns"
-done
-
+lan_make_namespaces
 e2e_start_xvfb
 
-# Lobby layout on 800 x 640: name field, "Join", "Create" at 40, 50, 60 % of the height; in a room the
-# names stand at y 256 under "Host" (x 200) and "Joined" (x 600), the previews from y 320, the time label at 416.
-NAME_BAND_HOST=(50 250 350 300)
-NAME_BAND_GUEST=(450 250 750 300)
+# In a room the previews stand from y 320, the time label at 416.
 PREVIEW_LEFT=(200 310 400 400)
 TIME_BAND=(0 410 800 450)
-ROOM_ROW1=(0 250 800 300)
-
-# start_pair TAG: starts host and guest games, one in each namespace, and places the guest's window right of the host's.
-start_pair() {
-  local tag=$1
-  E2E_LAUNCH_PREFIX=(ip netns exec "$NS_A")
-  e2e_start_game "host$tag" "$E2E_ROOT"
-  E2E_LAUNCH_PREFIX=(ip netns exec "$NS_B")
-  e2e_start_game "guest$tag" "$E2E_ROOT"
-  E2E_LAUNCH_PREFIX=()
-  e2e_find_window "host$tag"
-  HOST_WID=$E2E_WID
-  e2e_find_window "guest$tag"
-  GUEST_WID=$E2E_WID
-  xdotool windowmove "$GUEST_WID" 850 0
-  xdotool windowmove "$HOST_WID" 0 0
-  sleep 0.3
-}
-
-# lobby_enter WINDOW NAME ITEM_DOWNS: main menu "LAN", type the name, go down to "Join" (1) or "Create" (2), Return.
-lobby_enter() {
-  local wid=$1 name=$2 downs=$3 i
-  e2e_focus "$wid"
-  e2e_press Down Down Return
-  sleep 0.4
-  e2e_type "$name"
-  for i in $(seq 1 "$downs"); do e2e_press Down; done
-  e2e_press Return
-}
-
-room_listed() {
-  [ "$(e2e_count "$1" "${ROOM_ROW1[@]}" $DARK)" -ge 50 ]
-}
-
-guest_shown_at_host() {
-  [ "$(e2e_count "$1" "${NAME_BAND_GUEST[@]}" $DARK)" -ge 30 ]
-}
-
-host_shown_at_guest() {
-  [ "$(e2e_count "$1" "${NAME_BAND_HOST[@]}" $DARK)" -ge 30 ]
-}
-
-# join_room: the guest opens the room list, waits for the host's room, selects it and joins; the host sees the guest's name.
-join_room() {
-  e2e_wait_shot 6 "$GUEST_WID" "$E2E_TMP/rooms.png" room_listed || e2e_fail "the host's room never showed in the guest's room list"
-  e2e_focus "$GUEST_WID"
-  e2e_press Down Return
-  e2e_wait_shot 6 "$GUEST_WID" "$E2E_TMP/guest_room.png" host_shown_at_guest || e2e_fail "the guest's room view never showed the host's name"
-  e2e_wait_shot 6 "$HOST_WID" "$E2E_TMP/host_room.png" guest_shown_at_host || e2e_fail "the host never saw the guest join"
-}
-
-# start_fight: the host goes down to "Start Game" from item ITEM and starts; both windows show the fight.
-start_fight() {
-  local downs=$1 i
-  e2e_focus "$HOST_WID"
-  for i in $(seq 1 "$downs"); do e2e_press Down; done
-  e2e_press Return
-  e2e_wait_shot 6 "$HOST_WID" "$E2E_TMP/host_fight.png" is_fight_screen || e2e_fail "the host did not enter the fight"
-  e2e_wait_shot 6 "$GUEST_WID" "$E2E_TMP/guest_fight.png" is_fight_screen || e2e_fail "the guest did not enter the fight"
-}
-
-# The score line of an end screen that reads "Disconnected" is far wider than one like "2 - 0".
-disconnected_shown() {
-  local box left right
-  is_menu_screen "$1" || return 1
-  [ "$(e2e_count "$1" 0 20 800 90 $DARK)" -ge 100 ] || return 1
-  box=$(e2e_bbox "$1" 0 125 800 170 $DARK)
-  [ "$box" != none ] || return 1
-  read -r left _ right _ <<<"$box"
-  [ $((right - left)) -ge 180 ]
-}
 
 e2e_log "run 1: lobby, settings, a punch by the guest, the guest quits"
 start_pair 1
@@ -136,8 +46,8 @@ align_fighters "$GUEST_WID" 2 Up Down
 e2e_hold 1.2 Left
 e2e_shot "$GUEST_WID" "$E2E_TMP/guest_pre.png"
 e2e_shot "$HOST_WID" "$E2E_TMP/host_pre.png"
-# The guest's punch start travels in one key message, and the host's read window keeps only the last of two
-# key messages that arrive within one of its frames: a press can be lost, so the guest tries a few times.
+# The guest reports its press in every key message until the host's state shows the punch, so one press is
+# enough; should the fist miss by a unit, the guest presses again, a few times at most.
 for attempt in 1 2 3 4 5; do
   e2e_press space
   sleep 0.6
@@ -183,9 +93,6 @@ sleep 1
 kill -STOP "$(e2e_pid guest2)"
 stopped=$(date +%s%N)
 
-disconnecting_shown() {
-  [ "$(e2e_count "$1" 0 310 800 370 $RED)" -ge 30 ]
-}
 e2e_wait_shot 4 "$HOST_WID" "$E2E_TMP/host_frozen.png" disconnecting_shown || e2e_fail "the host never showed \"Disconnecting\""
 took=$(( ($(date +%s%N) - stopped) / 1000000 ))
 e2e_log "\"Disconnecting\" after $took ms"

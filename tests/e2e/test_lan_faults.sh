@@ -20,6 +20,7 @@ lobby_enter "$HOST_WID" hostA 2
 lobby_enter "$GUEST_WID" guestB 1
 join_room
 lan_capture CAP_A "$NS_A" "$E2E_TMP/host_fight.jsonl"
+lan_capture CAP_B "$NS_B" "$E2E_TMP/guest_fight.jsonl"
 start_fight 2
 sleep 1.5
 
@@ -45,12 +46,19 @@ resumed_shown() {
   is_fight_screen "$1" && ! disconnecting_shown "$1"
 }
 e2e_wait_shot 3 "$HOST_WID" "$E2E_TMP/host_resumed.png" resumed_shown || e2e_fail "the host's fight did not resume after the guest woke up"
-resumed_at=$(date +%s.%N)
 e2e_log "the fight resumed $(( $(now_ms) - resumed )) ms after the guest woke up"
 
 # What the host's clock showed (it sends its countdown every frame, frozen or not): when the guest stopped, during
 # the freeze, and as the fight resumed. The second of silence before the freeze counts; the freeze does not.
+# The fight resumes when the host hears the woken guest's keys again: its clock is read a little after the guest's
+# first key message, not when a screenshot happened to show the resume (on a loaded machine, seconds later).
 sleep 0.2
+woke_at=$("${HOSTILE[@]}" first_after "$E2E_TMP/guest_fight.jsonl" f "$frozen_at") || e2e_fail "no key message from the woken guest"
+# (Waits until that moment has passed, so the capture holds what the host sent then.)
+resumed_at=$("$E2E_PY" -c 'import sys, time
+t = float(sys.argv[1]) + 0.3
+time.sleep(max(0.0, t - time.time()) + 0.1)
+print(f"{t:.6f}")' "$woke_at")
 at_stop=$(remaining_at "$stopped_at") || e2e_fail "no game state from the host before the stop"
 frozen=$(remaining_at "$frozen_at") || e2e_fail "no game state from the host during the freeze"
 resumed_clock=$(remaining_at "$resumed_at") || e2e_fail "no game state from the host after the resume"
@@ -70,6 +78,7 @@ took=$(( $(now_ms) - killed ))
 e2e_log "the host's end screen after $took ms"
 [ "$took" -ge 4800 ] && [ "$took" -le 7000 ] || e2e_fail "the host's end screen came after $took ms, not after 5 s of silence"
 lan_stop "$CAP_A"
+lan_stop "$CAP_B"
 
 e2e_log "a restarted guest joins the host's new room"
 # The end screen's first item, "LAN Games", leads back to the lobby with the name kept; the host creates a room again.

@@ -756,6 +756,7 @@ TEST_F(LanLobby, AnnouncementsAndJoinsGoOnceASecond) {
     press(SDLK_RETURN);
     ASSERT_EQ(menu()->screen, LAN_SCREEN_GUEST);
     netInfo.heartbeat = SDL_GetTicks() + 60000;  // the silent host is not given up meanwhile
+    toHost.letters();                            // a join may have gone out on joining
     menu()->lastSendTicks = SDL_GetTicks() - LAN_SEND_PERIOD;
     run_for(1500);
     EXPECT_EQ(toHost.letters(), "bb");

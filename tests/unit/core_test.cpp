@@ -86,6 +86,28 @@ TEST(FrameBudget, GuestWindowWaitsUntilTenMillisecondsBeforeTheEnd) {
     EXPECT_EQ(lan_fight_guest_wait_us(5000), 0u);
 }
 
+TEST(FightTime, StepsFromTheShortestToTheLongestAndRoundAgain) {
+    struct Case {
+        int32_t seconds, next;
+        bool valid;
+    };
+    const Case cases[] = {
+        {60, 75, true},
+        {75, 90, true},
+        {105, 120, true},
+        {120, 60, true},
+        {135, 60, false},  // beyond the longest: back to the shortest
+        {45, 60, false},
+        {70, 85, false},
+        {0, 15, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(next_fight_time(c.seconds), c.next) << c.seconds;
+        EXPECT_EQ(fight_time_valid(c.seconds) != 0, c.valid) << c.seconds;
+    }
+    EXPECT_TRUE(fight_time_valid(FIGHT_TIME_DEFAULT));
+}
+
 TEST(SecondsToTime, FormatsMinutesAndSeconds) {
     struct Case {
         int seconds;

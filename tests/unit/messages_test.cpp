@@ -466,6 +466,14 @@ TEST_F(Interpretation, AcceptsOnlyWhereTheScreenRoleSenderRoomAndOrderAllow) {
         {'f', FIGHT, HOST, PEER, LONGER, NEWER, false},
         {'f', FIGHT, HOST, PEER, SHORTER, NEWER, false},
         {'f', LOBBY, HOST, PEER, SAME, NEWER, false},
+        // Every letter only in the role that receives it: a host takes no start,
+        // no state and no kick; a guest takes no acknowledgement and no keys.
+        {'c', LOBBY, HOST, PEER, SAME, NEWER, false},
+        {'c', LOBBY, HOST_STARTING, PEER, SAME, NEWER, false},
+        {'d', LOBBY, GUEST, PEER, SAME, NEWER, false},
+        {'e', FIGHT, HOST, PEER, SAME, NEWER, false},
+        {'f', FIGHT, GUEST, PEER, SAME, NEWER, false},
+        {'a', LOBBY, HOST_ALONE, PEER, SAME, NEWER, false},
         // 'g' reaches guests only.
         {'g', LOBBY, GUEST, PEER, SAME, NEWER, true},
         {'g', LOBBY, HOST, PEER, SAME, NEWER, false},
@@ -917,6 +925,16 @@ std::string key_press(long long number) {
         {text_field(ROOM), number_field(number), number_field(0), number_field(0), number_field(0), number_field(0)});
 }
 
+std::string key_press_text(long long number, long long punch) {
+    return message(MSG_KEY_PRESS,
+                   {text_field(ROOM),
+                    number_field(number),
+                    number_field(0),
+                    number_field(0),
+                    number_field(punch),
+                    number_field(0)});
+}
+
 std::string announcement() {
     return message(MSG_GAME_CREATE,
                    {text_field(OTHER_ROOM),
@@ -1065,4 +1083,132 @@ TEST_F(ReadWindow, StrangersTakeNoPlaceInTheWindow) {
     EXPECT_EQ(netInfo.receivedMsgNumber, 7u);
     EXPECT_EQ(machine.nextState, STATE_NONE);
     EXPECT_STREQ(netInfo.peerIp, PEER_IP);
+}
+
+// ---------------------------------------------------------------- the mends
+
+TEST_F(Messages, AStrangerThatTookTheSeatCannotStartTheHostsFight) {
+    show_lobby(LAN_SCREEN_HOST);
+    be_host(false);
+    // Anyone may take a free seat with a well-formed join...
+    deliver(message(MSG_JOINED_GAME, {text_field(ROOM), text_field("intruder")}), FOREIGN_IP);
+    ASSERT_EQ(netInfo.guestJoined, 1);
+    ASSERT_STREQ(netInfo.peerIp, FOREIGN_IP);
+    // ...but a start is the host's to send: the host stays in its room.
+    deliver(message(MSG_STARTING_GAME, {text_field(ROOM), number_field(2), number_field(1)}), FOREIGN_IP);
+    EXPECT_EQ(machine.nextState, STATE_NONE);
+    EXPECT_EQ(netInfo.fighter1Color, 1);
+    EXPECT_EQ(drain(), 0) << "nothing is acknowledged";
+    // Nor does a guest take the host's acknowledgement or keys for a start.
+    show_lobby(LAN_SCREEN_GUEST);
+    be_guest();
+    lobby.starting = 1;
+    deliver(message(MSG_STARTING_GAME_ACK, {text_field(ROOM), text_field("host")}));
+    deliver(key_press_text(9, 1));
+    EXPECT_EQ(machine.nextState, STATE_NONE);
+}
+
+TEST_F(Messages, AJoinThatCannotBeReadTakesNoSeat) {
+    show_lobby(LAN_SCREEN_HOST);
+    std::string zeroWhereTheNameStarts = message(MSG_JOINED_GAME, {text_field(ROOM), text_field("champ")});
+    zeroWhereTheNameStarts[12] = '\0';
+    const std::string broken[] = {
+        message(MSG_JOINED_GAME, {text_field(ROOM)}),
+        zeroWhereTheNameStarts,
+        message(MSG_JOINED_GAME, {text_field(ROOM), "9 champ"}),
+        message(MSG_JOINED_GAME, {text_field(ROOM), "-5 champ"}),
+        std::string("b8 AB12cdEF"),
+    };
+    for (const std::string &text : broken) {
+        SCOPED_TRACE(text.c_str());
+        be_host(false);
+        netInfo.heartbeat = STALE_TICKS;
+        deliver(text, FOREIGN_IP);
+        EXPECT_EQ(netInfo.guestJoined, 0);
+        EXPECT_STREQ(netInfo.peerIp, "");
+        EXPECT_STREQ(netInfo.peerUsername, "");
+        EXPECT_EQ(netInfo.heartbeat, STALE_TICKS);
+    }
+    deliver(message(MSG_JOINED_GAME, {text_field(ROOM), text_field("")}), FOREIGN_IP);
+    EXPECT_EQ(netInfo.guestJoined, 1) << "an empty name is a name that can be read";
+}
+
+TEST_F(Messages, AMessageWithAFieldMissingIsDroppedWhole) {
+    show_fight();
+    be_guest();
+    boxer1.score = 3;
+    std::string state = game_state(10, {20, 30, 1, 2, 1, 4, 5, 2, 17, 60, 8, 0, 3, 0, 9, 0, 3, 44, 75});
+    deliver(state);  // the pause state is missing
+    EXPECT_EQ(netInfo.receivedMsgNumber, 0u);
+    EXPECT_EQ(boxer1.score, 3);
+    EXPECT_EQ(netInfo.heartbeat, 0u);
+}
+
+TEST_F(Messages, TheHostGivingUpTheStartSendsTheGuestBackToItsRooms) {
+    show_lobby(LAN_SCREEN_GUEST);
+    be_guest();
+    deliver(message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("hostname")}));
+    EXPECT_EQ(lobby.screen, LAN_SCREEN_ROOMS);
+    EXPECT_STREQ(netInfo.roomId, "");
+    EXPECT_STREQ(netInfo.peerIp, "");
+}
+
+TEST_F(Messages, AGuestLeavingDuringTheStartEndsIt) {
+    show_lobby(LAN_SCREEN_HOST);
+    be_host();
+    lobby.starting = 1;
+    deliver(message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("guest")}));
+    EXPECT_EQ(lobby.starting, 0);
+    EXPECT_EQ(netInfo.guestJoined, 0);
+    EXPECT_EQ(machine.nextState, STATE_NONE);
+}
+
+TEST_F(Messages, TheGuestAsksForItsPunchUntilTheHostShowsIt) {
+    show_fight();
+    be_guest();
+    Message keys;
+    // The press is told for ten frames at most...
+    game.punchReport = LAN_PUNCH_REPORT_FRAMES;
+    for (int frame = 0; frame < LAN_PUNCH_REPORT_FRAMES; ++frame) {
+        lan_fight_keys_message(&game, &keys);
+        EXPECT_EQ(keys.punchStage, 1) << "frame " << frame;
+        ASSERT_EQ(messages_key_press(&keys), 1);
+        if (game.punchReport > 0) --game.punchReport;
+    }
+    lan_fight_keys_message(&game, &keys);
+    EXPECT_EQ(keys.punchStage, 0);
+    // ...and no longer once the host's state shows the guest's boxer punching.
+    game.punchReport = LAN_PUNCH_REPORT_FRAMES;
+    deliver(game_state(10, {20, 30, 0, 0, 0, 0, 0, 3, 0, 60, 8, 1, 0, 0, 0, 0, 3, 0, 75, 0}));
+    EXPECT_EQ(game.punchReport, LAN_PUNCH_REPORT_FRAMES) << "not punching yet";
+    deliver(game_state(11, {20, 30, 0, 0, 0, 0, 0, 3, 0, 60, 8, 1, 1, 0, 0, 0, 3, 0, 75, 0}));
+    EXPECT_EQ(game.punchReport, 0);
+    lan_fight_keys_message(&game, &keys);
+    EXPECT_EQ(keys.punchStage, 1) << "its own view of the stage, as before";
+}
+
+TEST_F(ReadWindow, APunchInEitherOfTwoKeyMessagesOfAFrameIsTaken) {
+    be_host();
+    // The guest reports the press in every key message, so the one the window keeps carries it too.
+    queue_datagrams({key_press_text(5, 1), key_press_text(6, 1)});
+    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 6u);
+    EXPECT_EQ(boxer2.punchStage, 1);
+}
+
+TEST_F(Messages, NothingMovesAfterTheBell) {
+    show_fight();
+    be_host();
+    game.running = 0;
+    netInfo.heartbeat = STALE_TICKS;
+    deliver(message(
+        MSG_KEY_PRESS,
+        {text_field(ROOM), number_field(9), number_field(8), number_field(-10), number_field(1), number_field(1)}));
+    EXPECT_EQ(boxer2.velX, 0);
+    EXPECT_EQ(boxer2.velY, 0);
+    EXPECT_EQ(boxer2.punchStage, 0);
+    EXPECT_EQ(game.pauseState, 0);
+    // The guest is still there: its messages keep the bout from freezing until the end screen.
+    EXPECT_GT(netInfo.heartbeat, STALE_TICKS);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 9u);
 }

@@ -337,3 +337,138 @@ TEST(LinkedList, AppendInsertCountAndDelete) {
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(count_list(list), 0);
 }
+
+// ---------------------------------------------------------------- the field reader
+
+namespace {
+
+// A reader over a copy of the text in a block of exactly its bytes, so the
+// sanitizer sees any read past `length`.
+struct Reader {
+    std::vector<char> bytes;
+    TokenReader reader{};
+    explicit Reader(const std::string &text, int32_t length = -1) : bytes(text.begin(), text.end()) {
+        if (bytes.empty()) bytes.push_back('\0');
+        token_reader_init(&reader, bytes.data(), length < 0 ? static_cast<int32_t>(text.size()) : length, 1);
+    }
+    std::string text(unsigned size = 32) {
+        char out[64];
+        std::memset(out, 'X', sizeof out);
+        int32_t whole = token_read_text(&reader, out, size);
+        return std::string(out) + "/" + std::to_string(whole);
+    }
+    int32_t number() { return token_read_number(&reader); }
+};
+
+}  // namespace
+
+TEST(FieldReader, ReadsTextFieldsAtTheirBounds) {
+    Reader r("a0  1 x 8 AB12cdEF 10 0123456789 11 big joe lee 7 big joe");
+    EXPECT_EQ(r.text(), "/0");  // empty: no error
+    EXPECT_EQ(r.text(), "x/1");
+    EXPECT_EQ(r.text(9), "AB12cdEF/8");
+    EXPECT_EQ(r.text(11), "0123456789/10");
+    EXPECT_EQ(r.text(11), "big joe le/11") << "cut to the destination, its whole length told";
+    EXPECT_EQ(r.text(1), "/7") << "a destination of one byte keeps only the terminator";
+    EXPECT_EQ(r.reader.error, 0);
+    EXPECT_EQ(r.reader.fields, 6);
+}
+
+TEST(FieldReader, ReadsNumberFieldsAtTheirBounds) {
+    struct Case {
+        const char *field;
+        int32_t value;
+        int error;
+    };
+    const Case cases[] = {
+        {"1 0", 0, 0},
+        {"1 7", 7, 0},
+        {"2 -1", -1, 0},
+        {"9 123456789", 123456789, 0},
+        {"9 -12345678", -12345678, 0},
+        {"10 2147483647", INT32_MAX, 0},
+        {"11 -2147483648", INT32_MIN, 0},
+        {"11 99999999999", INT32_MAX, 0},  // saturates, never wraps
+        {"12 -99999999999", INT32_MIN, 0},
+        {"0 ", 0, 1},  // no digit
+        {"1 -", 0, 1},
+        {"2 +1", 0, 1},
+        {"2  1", 0, 1},
+        {"2 1x", 0, 1},
+        {"3 1 2", 0, 1},
+        {"1 a", 0, 1},
+    };
+    for (const Case &c : cases) {
+        Reader r(std::string("c") + c.field);
+        EXPECT_EQ(r.number(), c.value) << c.field;
+        EXPECT_EQ(r.reader.error, c.error) << c.field;
+    }
+}
+
+TEST(FieldReader, AMissingOrMalformedFieldIsAnErrorThatSticks) {
+    struct Case {
+        const char *text;
+        int goodFields;  // fields read before the error
+    };
+    const Case cases[] = {
+        {"b", 0},                     // nothing after the letter
+        {"b8 AB12cdEF", 1},           // the name is missing
+        {"b8 AB12cdEF ", 1},          // a separator and then the end
+        {"b8 AB12cdEF  5 champ", 1},  // two separators
+        {"b8 AB12cdEF5 champ", 1},    // no separator
+        {"b8 AB12cdEF 9 champ", 1},   // longer than the text
+        {"b8 AB12cdEF -5 champ", 1},  // a sign in the length
+        {"b8 AB12cdEF +5 champ", 1},
+        {"b8 AB12cdEF 5champ", 1},    // no space after the length
+        {"b8 AB12cdEF x champ", 1},   // no length at all
+        {"b 8 AB12cdEF 5 champ", 0},  // a blank before the first length
+        {"b999999999999 AB", 0},      // a length no text can hold
+    };
+    for (const Case &c : cases) {
+        Reader r(c.text);
+        char room[ROOM_ID_SIZE];
+        char name[USERNAME_SIZE];
+        token_read_text(&r.reader, room, sizeof room);
+        token_read_text(&r.reader, name, sizeof name);
+        EXPECT_EQ(r.reader.error, 1) << c.text;
+        EXPECT_EQ(r.reader.fields, c.goodFields) << c.text;
+        EXPECT_STREQ(name, "") << c.text << ": never the field before it";
+        // Once set the error stays, even where a well-formed field would follow.
+        EXPECT_EQ(r.number(), 0) << c.text;
+        EXPECT_EQ(r.text(), "/0") << c.text;
+        EXPECT_EQ(r.reader.error, 1) << c.text;
+    }
+}
+
+TEST(FieldReader, AZeroByteOrTheLengthEndsTheText) {
+    // A zero byte where a field should start: the join's name is missing.
+    std::string joined = "b8 AB12cdEF 5 champ";
+    joined[12] = '\0';
+    Reader zero(joined);
+    EXPECT_EQ(zero.text(), "AB12cdEF/8");
+    EXPECT_EQ(zero.text(), "/0");
+    EXPECT_EQ(zero.reader.error, 1);
+    // The length handed over bounds the text as a zero byte would.
+    Reader cut("b8 AB12cdEF 5 champ", 17);
+    EXPECT_EQ(cut.text(), "AB12cdEF/8");
+    EXPECT_EQ(cut.text(), "/0");
+    EXPECT_EQ(cut.reader.error, 1);
+    Reader none("b8 AB12cdEF", 0);
+    EXPECT_EQ(none.text(), "/0");
+    EXPECT_EQ(none.reader.error, 1);
+}
+
+TEST(FieldReader, ReadsWhatTheWriterWrites) {
+    MessageBuilder m('a');
+    m.text("AB12cdEF").text("big joe").text("").number(-19).number(INT32_MIN).number(120);
+    Reader r(m.bytes);
+    EXPECT_EQ(r.text(), "AB12cdEF/8");
+    EXPECT_EQ(r.text(), "big joe/7");
+    EXPECT_EQ(r.text(), "/0");
+    EXPECT_EQ(r.number(), -19);
+    EXPECT_EQ(r.number(), -21474836) << "written cut to 9 characters";
+    EXPECT_EQ(r.number(), 120);
+    EXPECT_EQ(r.reader.error, 0);
+    EXPECT_EQ(r.number(), 0) << "past the last field";
+    EXPECT_EQ(r.reader.error, 1);
+}
