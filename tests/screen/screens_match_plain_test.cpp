@@ -284,6 +284,9 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     context_get()->gameMode = MODE_LAN;
     game_load(bout);
     bout->pauseState = 2;
+    // Heard just now: a slow machine must not cross the second after which the
+    // notice shows between the two drawings compared.
+    net->heartbeat = SDL_GetTicks();
     expect_matches(plain_bout, "LAN, paused by the other player");
     for (int i = 0; i < 200 && SDL_GetTicks() < 1600; ++i) SDL_Delay(10);
     net->heartbeat = SDL_GetTicks() - 1500;
