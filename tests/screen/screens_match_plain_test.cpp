@@ -253,6 +253,9 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     context_get()->gameMode = MODE_LOCAL;
     enter(STATE_GAME);
     Game *bout = static_cast<Game *>(record());
+    // The first bout's keys line stays up for the whole test, so that both
+    // drawings agree however long the test runs; the LAN bout below has none.
+    bout->keysHintUntil = UINT32_MAX;
     expect_matches(plain_bout, "start of the bout");
     bout->boxer1->punchStage = 3;
     bout->boxer2->knockFrames = 4;
