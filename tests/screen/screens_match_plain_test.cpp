@@ -259,6 +259,9 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     context_get()->gameMode = MODE_LOCAL;
     enter(STATE_GAME);
     Game *bout = static_cast<Game *>(record());
+    // The first bout's keys line is pinned up, then gone, so that both
+    // drawings agree however long the test runs.
+    bout->keysHintUntil = UINT32_MAX;
     expect_matches(plain_bout, "start of the bout, with the keys under the ring");
     bout->keysHintUntil = 0;
     expect_matches(plain_bout, "the keys gone");
