@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/context.hpp"
+#include "core/keymap.hpp"
 #include "core/main.hpp"
 #include "core/state_machine.hpp"
 #include "core/utility.hpp"
@@ -88,6 +89,16 @@ inline void reference_fill_ring() {
     SDL_RenderFillRect(gRenderer, &context_get()->ring);
 }
 
+// The punch and pause keys of the boxer(s) on this machine, centred at y.
+inline void reference_keys_line(SDL_Color color, int y) {
+    const Context *ctx = context_get();
+    char text[96];
+    keymap_hint_text(&keymap, ctx->gameMode == MODE_LOCAL ? 2 : 1, text, sizeof text);
+    if (reference_make_text(text, gFontSmaller, color)) {
+        reference_draw_temp(static_cast<int>((ctx->windowWidth - gTemp.width) * 0.5), y);
+    }
+}
+
 inline void reference_render_pause_menu(const Game *game) {
     const Context *ctx = context_get();
     const double W = ctx->windowWidth;
@@ -111,6 +122,7 @@ inline void reference_render_pause_menu(const Game *game) {
     const int rowY = static_cast<int>(H * (0.4 + 0.1 * (game->pauseItem - 1)));
     texture_render(&to_right_menu_arrow, static_cast<int>(W * 0.25), rowY, nullptr, &arrow);
     texture_render(&to_left_menu_arrow, static_cast<int>(W * 0.75 - arrowWidth), rowY, nullptr, &arrow);
+    reference_keys_line(text_color_dark, static_cast<int>(H * 0.7));
     char status[32] = "";
     if (game->pauseState == 1) {
         std::snprintf(status, sizeof status, "Press ESC to resume");
@@ -146,6 +158,12 @@ inline void reference_game_render(bool present) {
         if (!reference_make_text(text, gFont, game_text_color)) continue;
         reference_draw_temp(static_cast<int>(ctx->windowWidth * centres[i] - gTemp.width * 0.5),
                             static_cast<int>((ctx->windowHeight - gTemp.height) * 0.05));
+    }
+    // The first bout of a run shows its keys under the ring for its first seconds.
+    if (game->keysHintUntil != 0 && game->pauseState == 0 && SDL_GetTicks() < game->keysHintUntil) {
+        const int ringBottom = ctx->ring.y + ctx->ring.h;
+        reference_keys_line(game_text_color,
+                            ringBottom + (ctx->windowHeight - ringBottom - TTF_FontHeight(gFontSmaller)) / 2);
     }
     if (game->pauseState != 0) reference_render_pause_menu(game);
     if (ctx->gameMode == MODE_LAN && context_net_info()->heartbeat + reference_peer_freeze_ms < SDL_GetTicks()) {

@@ -191,6 +191,7 @@ enum TextSlot {
     TEXT_PAUSE_QUIT,
     TEXT_PAUSE_STATUS,
     TEXT_DISCONNECTING,
+    TEXT_KEYS,
     TEXT_SLOTS
 };
 
@@ -322,6 +323,8 @@ void draw_ground(const Context *ctx) {
 
 }  // namespace
 
+int gameKeysHintShown = 0;
+
 void game_load(Game *game) {
     Context *ctx = context_get();
     game->remaining = ctx->fightTime;
@@ -351,6 +354,11 @@ void game_load(Game *game) {
     game->pauseState = 0;
     game->pauseItem = PAUSE_ITEM_SOUND;
     game->endScreenAt = 0;
+    game->keysHintUntil = 0;
+    if (!gameKeysHintShown) {
+        gameKeysHintShown = 1;
+        game->keysHintUntil = SDL_GetTicks() + GAME_KEYS_HINT_MS;
+    }
     for (int32_t &presses : game->pressesSeen) presses = 0;
     game->punchReport = 0;
 }
@@ -467,6 +475,12 @@ void game_render(Game *game) {
     fighter_render(game->boxer2, 0, 0);
     game_render_timer(game);
     game_render_score(game);
+    // Under the ring, so it never hides a boxer; the pause menu shows the same line.
+    if (game->keysHintUntil != 0 && game->pauseState == 0 && SDL_GetTicks() < game->keysHintUntil) {
+        const int ringBottom = ctx->ring.y + ctx->ring.h;
+        const int lineY = ringBottom + (ctx->windowHeight - ringBottom - TTF_FontHeight(gFontSmaller)) / 2;
+        game_render_keys_line(game_text_color, lineY);
+    }
     if (game->pauseState != 0) game_render_pause_menu(game);
     if (is_lan(ctx) && netInfo.heartbeat + PEER_FREEZE_MS < SDL_GetTicks()) game_render_disconnecting();
     SDL_RenderPresent(gRenderer);
@@ -538,6 +552,8 @@ void game_render_pause_menu(const Game *game) {
     texture_render(&to_right_menu_arrow, static_cast<int>(W * 0.25), rowY, nullptr, &arrow);
     texture_render(&to_left_menu_arrow, static_cast<int>(W * 0.75 - arrowWidth), rowY, nullptr, &arrow);
 
+    game_render_keys_line(text_color_dark, static_cast<int>(H * 0.7));
+
     char status[32] = "";
     if (game->pauseState == PAUSED_HERE) {
         std::snprintf(status, sizeof status, "Press ESC to resume");
@@ -557,4 +573,13 @@ void game_render_disconnecting() {
                                          text_color_red,
                                          "Unable to load texture from text (peer disconnected)!");
     if (notice) draw_centred_text(notice, 0.5);
+}
+
+void game_render_keys_line(SDL_Color color, int y) {
+    const Context *ctx = context_get();
+    char text[96];
+    // Two players share this keyboard only in "2 Player"; otherwise this machine drives one boxer.
+    keymap_hint_text(&keymap, ctx->gameMode == MODE_LOCAL ? 2 : 1, text, sizeof text);
+    const Texture *line = text_texture(TEXT_KEYS, text, gFontSmaller, color, nullptr);
+    if (line) texture_render(line, static_cast<int>((ctx->windowWidth - line->width) * 0.5), y, nullptr, nullptr);
 }

@@ -1,10 +1,18 @@
 // src/fight/game.hpp — the fight screen: one bout, its keys, rules, countdown and drawing.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 
 #include "fight/fighter.hpp"
 #include "fight/game_record.hpp"
+
+// How long the first bout of a run shows the punch and pause keys under the ring.
+inline constexpr uint32_t GAME_KEYS_HINT_MS = 3000;
+
+// 1 once a bout of this run has shown the keys under the ring; later bouts (and restarts) do not.
+extern int gameKeysHintShown;
 
 // Fills a Game record for a new bout (also used to restart).
 void game_load(Game *game);
@@ -42,3 +50,6 @@ void game_render_timer(const Game *game);
 void game_render_score(const Game *game);
 void game_render_pause_menu(const Game *game);
 void game_render_disconnecting();
+
+// The small line of the punch and pause keys of the boxer(s) this machine drives, as bound.
+void game_render_keys_line(SDL_Color color, int y);

@@ -26,5 +26,6 @@ struct Game {
     // Per walking key, its key-downs this bout has seen and not yet seen
     // released: the keyboard and a pad may both hold the same direction.
     int32_t pressesSeen[GAME_WALK_KEYS];
-    int32_t punchReport;  // LAN guest: frames left to keep asking the host for the punch pressed
+    int32_t punchReport;     // LAN guest: frames left to keep asking the host for the punch pressed
+    uint32_t keysHintUntil;  // ticks until which the first bout of the run shows its keys; 0 none
 };

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "core/context.hpp"
-#include "core/state_machine.hpp"
+#include "core/keymap.hpp"
 #include "core/main.hpp"
+#include "core/state_machine.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"
 #include "media/graphics.hpp"
@@ -306,6 +307,74 @@ TEST_F(FightScreen, PauseMenuLinesAndArrows) {
     frame = fixture_read_frame();
     TextMask off = text_mask("Sound: Off", gFont);
     EXPECT_TRUE(text_at(frame, off, centred_x(0.5, off.w), 256, text_color_dark));
+}
+
+TEST_F(FightScreen, ThePauseMenuShowsThePunchAndPauseKeysAsBound) {
+    struct Case {
+        uint8_t mode;
+        bool rebind;
+        const char *line;
+    };
+    const Case cases[] = {
+        {MODE_LOCAL, false, "Player 1 punch: Space   Player 2 punch: Tab   Pause: Escape"},
+        {MODE_CPU, false, "Punch: Space   Pause: Escape"},
+        {MODE_CPU, true, "Punch: Right Ctrl   Pause: P"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        keymap_reset(&keymap);
+        if (c.rebind) {
+            keymap_bind(&keymap, KEYMAP_P1_PUNCH, SDL_SCANCODE_RCTRL);
+            keymap_bind(&keymap, KEYMAP_PAUSE, SDL_SCANCODE_P);
+        }
+        enter(c.mode);
+        centre_fighters();
+        game()->pauseState = 1;
+        fixture_run_frames(1);
+        Frame frame = fixture_read_frame();
+        // Under "Quit" (at 384) and above the status line (at 512), in the small font.
+        TextMask line = text_mask(c.line, gFontSmaller);
+        EXPECT_TRUE(text_at(frame, line, centred_x(0.5, line.w), 448, text_color_dark));
+        TextMask quit = text_mask("Quit", gFont);
+        EXPECT_LE(384 + quit.h, 448);
+        EXPECT_LE(448 + line.h, 512);
+    }
+    keymap_reset(&keymap);
+}
+
+TEST_F(FightScreen, OnlyTheFirstBoutShowsItsKeysUnderTheRingForThreeSeconds) {
+    gameKeysHintShown = 0;
+    enter(MODE_LOCAL);
+    const uint32_t now = SDL_GetTicks();
+    ASSERT_NE(game()->keysHintUntil, 0u);
+    EXPECT_GT(game()->keysHintUntil, now + GAME_KEYS_HINT_MS - 200);
+    EXPECT_LE(game()->keysHintUntil, now + GAME_KEYS_HINT_MS);
+    fixture_run_frames(1);
+    Frame frame = fixture_read_frame();
+    TextMask line = text_mask("Player 1 punch: Space   Player 2 punch: Tab   Pause: Escape", gFontSmaller);
+    const int y = 560 + (80 - TTF_FontHeight(gFontSmaller)) / 2;
+    EXPECT_TRUE(text_at(frame, line, centred_x(0.5, line.w), y, game_text_color));
+    EXPECT_GE(y, 560);  // wholly below the ring: no boxer is hidden
+    EXPECT_LE(y + line.h, 640);
+    const SDL_Rect below = {0, 561, 800, 79};
+
+    // Hidden while paused (the pause menu has the same line) and once the three seconds are over.
+    game()->pauseState = 1;
+    fixture_run_frames(1);
+    EXPECT_EQ(fixture_find_color(fixture_read_frame(), game_text_color, below).w, 0);
+    game()->pauseState = 0;
+    game()->keysHintUntil = SDL_GetTicks();
+    fixture_run_frames(1);
+    EXPECT_EQ(fixture_find_color(fixture_read_frame(), game_text_color, below).w, 0);
+
+    // Neither a restart nor the next bout shows it again.
+    game_unload(game());
+    game_load(game());
+    EXPECT_EQ(game()->keysHintUntil, 0u);
+    enter(MODE_CPU);
+    EXPECT_EQ(game()->keysHintUntil, 0u);
+    fixture_run_frames(1);
+    EXPECT_EQ(fixture_find_color(fixture_read_frame(), game_text_color, below).w, 0);
 }
 
 TEST_F(FightScreen, LanPauseByTheOtherPlayerFadesRestart) {
