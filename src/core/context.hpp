@@ -13,6 +13,10 @@ inline constexpr uint8_t MODE_CPU = 0;
 inline constexpr uint8_t MODE_LOCAL = 1;
 inline constexpr uint8_t MODE_LAN = 2;
 
+// The computer opponent's two ways of playing (the record's difficulty).
+inline constexpr int32_t DIFFICULTY_EASY = 1;
+inline constexpr int32_t DIFFICULTY_HARD = 2;
+
 inline constexpr int RING_UNITS_W = 134;
 inline constexpr int RING_UNITS_H = 96;
 
@@ -27,7 +31,7 @@ struct Context {
     int32_t unitWidth;  // pixels per grid unit, at least 1
     int32_t unitHeight;
     int32_t frameCount;          // frames completed since the main loop began
-    int32_t difficulty;          // 1 easy, 2 hard
+    int32_t difficulty;          // DIFFICULTY_EASY or DIFFICULTY_HARD
     int32_t fightTime;           // seconds
     SDL_Rect ring;               // window pixels
     Timer *capTimer;             // owned

@@ -148,7 +148,7 @@ int context_init() {
 
     ctx->frameCount = 0;
     ctx->soundOn = 1;
-    ctx->difficulty = 1;
+    ctx->difficulty = DIFFICULTY_EASY;
     ctx->fightTime = FIGHT_TIME_DEFAULT;
     ctx->fighter1Color = 1;
     ctx->fighter2Color = 2;

@@ -497,7 +497,7 @@ void settings_apply() {
     Context *ctx = context_get();
     ctx->soundOn = static_cast<uint8_t>(switch_value("sound", ctx->soundOn));
     const char *difficulty = settings_get("difficulty");
-    if (difficulty) ctx->difficulty = std::strcmp(difficulty, "hard") == 0 ? 2 : 1;
+    if (difficulty) ctx->difficulty = std::strcmp(difficulty, "hard") == 0 ? DIFFICULTY_HARD : DIFFICULTY_EASY;
     ctx->fightTime = int_value("fight_time", ctx->fightTime);
     ctx->fighter1Color = color_value("fighter1_color", ctx->fighter1Color);
     ctx->fighter2Color = color_value("fighter2_color", ctx->fighter2Color);
@@ -526,7 +526,8 @@ void settings_frame() {
     int changed = 0;
     char number[16];
     if (now.soundOn != seen.soundOn) changed |= keep("sound", switch_text(now.soundOn), 0);
-    if (now.difficulty != seen.difficulty) changed |= keep("difficulty", now.difficulty == 2 ? "hard" : "easy", 0);
+    if (now.difficulty != seen.difficulty)
+        changed |= keep("difficulty", now.difficulty == DIFFICULTY_HARD ? "hard" : "easy", 0);
     if (now.fightTime != seen.fightTime) {
         std::snprintf(number, sizeof number, "%d", now.fightTime);
         changed |= keep("fight_time", number, 0);

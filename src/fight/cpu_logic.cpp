@@ -235,7 +235,7 @@ void cpu_logic_set_clock(uint32_t (*clock)()) { clock_source = clock; }
 
 void cpu_logic_check_state(CpuLogic *cpu, Fighter *own, Fighter *player, int32_t distance) {
     int32_t now = ticks_now();
-    if (cpu->difficulty == CPU_HARD) {
+    if (cpu->difficulty == DIFFICULTY_HARD) {
         hard_check_state(cpu, own, player, now);
         return;
     }
@@ -263,7 +263,7 @@ void cpu_logic_state_intructions(CpuLogic *cpu, Fighter *own) {
     }
     if (cpu->punchRequested && own->punchStage == 0) {
         // Hard throws a punch as soon as a player could: when the last one is over.
-        cpu->nextPunchAt = cpu->difficulty == CPU_HARD ? 0 : ticks_now() + 100 + draw(400);
+        cpu->nextPunchAt = cpu->difficulty == DIFFICULTY_HARD ? 0 : ticks_now() + 100 + draw(400);
         own->punchStage = 1;
         cpu->punchRequested = 0;
     }

@@ -11,8 +11,6 @@ inline constexpr int32_t CPU_TACTIC_CLOSE_IN = 3;
 inline constexpr int32_t CPU_TACTIC_HOLD = 4;
 
 // The options screen's difficulty values.
-inline constexpr int32_t CPU_EASY = 1;
-inline constexpr int32_t CPU_HARD = 2;
 // Hard looks again this often: two frames, about a player's reaction.
 inline constexpr int32_t CPU_HARD_LOOK_MS = 66;
 
@@ -23,7 +21,7 @@ struct CpuLogic {
     int32_t moveState;   // 0 stand, 1 to 8 the eight directions
     int32_t punchRequested;
     int32_t nextPunchAt;  // ticks
-    int32_t difficulty;   // CPU_HARD plays the hard way; anything else, the easy one
+    int32_t difficulty;   // DIFFICULTY_HARD plays the hard way; anything else, the easy one
 };
 
 // Clears the record: an easy opponent until `difficulty` says otherwise.

@@ -47,7 +47,7 @@ void make_sound_text(const char *failure) {
 }
 
 void make_difficulty_text(const char *failure) {
-    const bool easy = context_get()->difficulty == 1;
+    const bool easy = context_get()->difficulty == DIFFICULTY_EASY;
     remake(&option3, easy ? "Difficulty: Easy" : "Difficulty: Hard", gFont, failure);
     remake(&difficulty_hint, easy ? easy_hint : hard_hint, gFontSmaller, failure);
 }
@@ -69,7 +69,7 @@ void apply(int32_t selected) {
         make_sound_text(failure);
         break;
     case 2:
-        ctx->difficulty = ctx->difficulty == 1 ? 2 : 1;
+        ctx->difficulty = ctx->difficulty == DIFFICULTY_EASY ? DIFFICULTY_HARD : DIFFICULTY_EASY;
         make_difficulty_text(failure);
         break;
     case 3:

@@ -170,8 +170,8 @@ class CpuBoutTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CpuBoutTest, HardWinsByClearlyMoreThanEasyAndWastesFewerPunches) {
-    Summary easy = play_bouts(CPU_EASY);
-    Summary hard = play_bouts(CPU_HARD);
+    Summary easy = play_bouts(DIFFICULTY_EASY);
+    Summary hard = play_bouts(DIFFICULTY_HARD);
     EXPECT_GT(hard.margin, easy.margin + 10.0) << "easy " << easy.margin << ", hard " << hard.margin;
     EXPECT_GT(hard.margin, 0.0) << "hard should beat the scripted player on average";
     EXPECT_GT(hard.accuracy, easy.accuracy + 0.1) << "easy " << easy.accuracy << ", hard " << hard.accuracy;
@@ -181,7 +181,7 @@ TEST_F(CpuBoutTest, HardWinsByClearlyMoreThanEasyAndWastesFewerPunches) {
 }
 
 TEST_F(CpuBoutTest, TheSameSeedPlaysTheSameBout) {
-    for (int32_t difficulty : {CPU_EASY, CPU_HARD}) {
+    for (int32_t difficulty : {DIFFICULTY_EASY, DIFFICULTY_HARD}) {
         Outcome first = bout(difficulty, 7);
         Outcome again = bout(difficulty, 7);
         EXPECT_EQ(first.player, again.player) << "difficulty " << difficulty;

@@ -91,7 +91,7 @@ class CpuTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CpuTest, InitClearsTheRecord) {
-    cpu = CpuLogic{5, 3, 7, 8, 1, 9, CPU_HARD};
+    cpu = CpuLogic{5, 3, 7, 8, 1, 9, DIFFICULTY_HARD};
     cpu_logic_init(&cpu);
     EXPECT_EQ(cpu.nextTacticAt, 0);
     EXPECT_EQ(cpu.tactic, 0);
