@@ -135,6 +135,8 @@ void controls_handle_input(ControlsMenuState *menu) {
             state_request(STATE_QUIT);
             return;
         }
+        // The names follow the layout also when it changes while the screen is shown.
+        if (event.type == SDL_KEYMAPCHANGED) make_key_texts(menu);
         if (event.type != SDL_KEYDOWN || event.key.repeat != 0) continue;
         if (menu->waiting) {
             handle_waiting(menu, event.key.keysym.scancode);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Keys by position: with a French (AZERTY) layout the key that types "z" sits where W is and walks fighter 2 up, the key
 # that types "w" walks nobody; back on the US layout the key at the W position, now typing "w", still walks fighter 2 up.
+# The controls screen names that key as each layout labels it.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/fight_lib.sh"
 
@@ -17,6 +18,16 @@ e2e_focus "$E2E_WID"
 setxkbmap -display "$DISPLAY" fr || e2e_fail "setxkbmap could not switch the test display to the French layout"
 layout_is fr || e2e_fail "the test display's layout is not French"
 sleep 0.5
+
+# controls_shot FILE: Options -> Controls, a screenshot of it, and back to the main menu.
+controls_shot() {
+  e2e_press Down Down Down Return Up Return
+  sleep 0.4
+  e2e_shot "$E2E_WID" "$1"
+  e2e_press Escape Escape
+  e2e_wait_shot 5 "$E2E_WID" "$E2E_TMP/menu.png" is_main_menu || e2e_fail "the controls screen did not lead back to the main menu"
+}
+controls_shot "$E2E_TMP/controls_fr.png"
 
 e2e_press Down Return
 shot="$E2E_TMP/start.png"
@@ -57,6 +68,16 @@ walk_check qwerty_z z still
 
 e2e_press Escape Down Down Return
 e2e_wait_shot 5 "$E2E_WID" "$E2E_TMP/menu.png" is_main_menu || e2e_fail "\"Quit\" in the pause menu did not return to the main menu"
+
+# The controls screen names the keys as the layout labels them: player 2's walk up (its key cell at rows 324 to
+# 350) reads Z on the French layout and W on the US one; Up (rows 128 to 154) and S (rows 356 to 382) read the same.
+controls_shot "$E2E_TMP/controls_us.png"
+region_same "$E2E_TMP/controls_fr.png" "$E2E_TMP/controls_us.png" 300 324 500 350 \
+  && e2e_fail "the controls screen names player 2's walk-up key the same on both layouts"
+region_same "$E2E_TMP/controls_fr.png" "$E2E_TMP/controls_us.png" 300 128 500 154 \
+  || e2e_fail "player 1's walk-up key is named differently on the two layouts"
+region_same "$E2E_TMP/controls_fr.png" "$E2E_TMP/controls_us.png" 300 356 500 382 \
+  || e2e_fail "player 2's walk-down key is named differently on the two layouts"
 e2e_press Down Down Down Down Return
 e2e_wait_exit fight 10
 e2e_expect_clean_exit fight

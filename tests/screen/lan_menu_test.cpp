@@ -634,15 +634,22 @@ TEST_F(LanLobby, EscapeGivesUpTheStartAndLeavesTheOtherEventsInOrder) {
 }
 
 TEST_F(LanLobby, ClosingTheWindowWhileStartingQuits) {
+    GroupCapture toGuest(SILENT_PEER);
+    ASSERT_GE(toGuest.fd, 0);
     host_room(true);
     menu()->starting = 1;
     menu()->startingSince = SDL_GetTicks();
+    menu()->lastSendTicks = SDL_GetTicks();
+    fixture_run_frames(1);
+    toGuest.letters();
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     fixture_push_key(SDLK_DOWN);
     SDL_PushEvent(&quit);
     fixture_run_frames(1);
     EXPECT_EQ(context_state_machine()->currentState, STATE_QUIT);
+    // The guest, perhaps already in its fight, is told the start is over.
+    EXPECT_EQ(count_of(toGuest.letters(), MSG_LEAVE_GAME), 3u);
 }
 
 TEST_F(LanLobby, AStartWithoutAnswerIsGivenUpAfterFiveSeconds) {

@@ -276,6 +276,25 @@ TEST_F(GameTest, ReboundKeysDriveTheBoutAndTheOldOnesNoLonger) {
     EXPECT_EQ(game->pauseState, 0);
 }
 
+TEST_F(GameTest, TheLanGuestsOwnBindingsDriveItsBoxer) {
+    keymap_bind(&keymap, KEYMAP_P1_RIGHT, SDL_SCANCODE_L);
+    keymap_bind(&keymap, KEYMAP_P1_PUNCH, SDL_SCANCODE_K);
+    netInfo.isHost = 0;
+    netInfo.heartbeat = SDL_GetTicks();
+    enter(MODE_LAN);
+    press(SDLK_RIGHT);
+    press(SDLK_SPACE);
+    game_handle_input(game);
+    EXPECT_EQ(game->boxer2->velX, 0);
+    EXPECT_EQ(game->boxer2->punchStage, 0);
+    press(SDLK_l);
+    press(SDLK_k);
+    game_handle_input(game);
+    EXPECT_EQ(game->boxer2->velX, 16);
+    EXPECT_EQ(game->boxer2->punchStage, 1);
+    EXPECT_EQ(game->boxer1->velX, 0);
+}
+
 TEST_F(GameTest, APauseKeyThatIsAlsoAMenuKeyActsOnce) {
     enter(MODE_LOCAL);
     tap(SDLK_ESCAPE);  // bound to pause and the menu's own key: one toggle
