@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/context.hpp"
 #include "core/main.hpp"
@@ -1211,4 +1212,90 @@ TEST_F(Messages, NothingMovesAfterTheBell) {
     // The guest is still there: its messages keep the bout from freezing until the end screen.
     EXPECT_GT(netInfo.heartbeat, STALE_TICKS);
     EXPECT_EQ(netInfo.receivedMsgNumber, 9u);
+}
+
+// ---------------------------------------------------------------- decoding alone
+
+TEST(MessageDecoding, EveryLetterDecodesItsFieldsAndNoneWithOneMissing) {
+    struct Case {
+        char letter;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Case> cases = {
+        {MSG_GAME_CREATE,
+         {text_field(ROOM),
+          text_field("host"),
+          text_field("big joe"),
+          number_field(90),
+          number_field(65538),
+          number_field(1)}},
+        {MSG_JOINED_GAME, {text_field(ROOM), text_field("champ")}},
+        {MSG_STARTING_GAME, {text_field(ROOM), number_field(2), number_field(1)}},
+        {MSG_STARTING_GAME_ACK, {text_field(ROOM), text_field("champ")}},
+        {MSG_GAME_STATE, {text_field(ROOM), number_field(77), number_field(2000), number_field(-3), number_field(5),
+                          number_field(2),  number_field(1),  number_field(4),    number_field(7),  number_field(3),
+                          number_field(17), number_field(60), number_field(8),    number_field(0),  number_field(9),
+                          number_field(0),  number_field(1),  number_field(0),    number_field(0),  number_field(1000),
+                          number_field(-5), number_field(1)}},
+        {MSG_KEY_PRESS,
+         {text_field(ROOM), number_field(78), number_field(-8), number_field(10), number_field(1), number_field(2)}},
+        {MSG_KICK_GAME, {text_field(ROOM), text_field("host")}},
+        {MSG_CANCEL_GAME, {text_field(ROOM), text_field("host")}},
+        {MSG_LEAVE_GAME, {text_field(ROOM), text_field("")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter));
+        std::string text(1, c.letter);
+        for (size_t i = 0; i < c.fields.size(); ++i) text += (i ? " " : "") + c.fields[i];
+        Message m;
+        ASSERT_EQ(messages_decode(text.c_str(), static_cast<int>(text.size()), &m), 1);
+        EXPECT_EQ(m.letter, c.letter);
+        EXPECT_STREQ(m.roomId, ROOM);
+        EXPECT_EQ(m.roomIdLength, 8);
+        switch (c.letter) {
+        case MSG_GAME_CREATE:
+            EXPECT_STREQ(m.name, "host");
+            EXPECT_STREQ(m.guestName, "big joe");
+            EXPECT_EQ(m.fightTime, 90);
+            EXPECT_EQ(m.fighter1Color, 2) << "the low 16 bits";
+            EXPECT_EQ(m.fighter2Color, 1);
+            break;
+        case MSG_STARTING_GAME:
+            EXPECT_EQ(m.fighter1Color, 2);
+            EXPECT_EQ(m.fighter2Color, 1);
+            break;
+        case MSG_GAME_STATE:
+            EXPECT_EQ(m.number, 77u);
+            EXPECT_EQ(m.fighters[0].unitX, 1000) << "held within the ring's reach";
+            EXPECT_EQ(m.fighters[0].unitY, -3);
+            EXPECT_EQ(m.fighters[0].side, 1);
+            EXPECT_EQ(m.fighters[0].punchStage, 2);
+            EXPECT_EQ(m.fighters[0].score, 17);
+            EXPECT_EQ(m.fighters[1].unitX, 60);
+            EXPECT_EQ(m.fighters[1].punchStage, 9) << "a stage is the fight's to hold";
+            EXPECT_EQ(m.fighters[1].score, 999);
+            EXPECT_EQ(m.remaining, 0);
+            EXPECT_EQ(m.pauseState, 1);
+            break;
+        case MSG_KEY_PRESS:
+            EXPECT_EQ(m.number, 78u);
+            EXPECT_EQ(m.velX, -1) << "only the direction";
+            EXPECT_EQ(m.velY, 1);
+            EXPECT_EQ(m.punchStage, 1);
+            EXPECT_EQ(m.pauseState, 2);
+            break;
+        case MSG_LEAVE_GAME: EXPECT_STREQ(m.name, ""); break;
+        default:
+            EXPECT_STREQ(m.name, c.letter == MSG_JOINED_GAME || c.letter == MSG_STARTING_GAME_ACK ? "champ" : "host");
+        }
+        // The same message without its last field is no message at all.
+        std::string cut(1, c.letter);
+        for (size_t i = 0; i + 1 < c.fields.size(); ++i) cut += (i ? " " : "") + c.fields[i];
+        EXPECT_EQ(messages_decode(cut.c_str(), static_cast<int>(cut.size()), &m), 0);
+        EXPECT_EQ(m.letter, 0) << "and leaves an empty record";
+    }
+    Message m;
+    EXPECT_EQ(messages_decode("j8 AB12cdEF 5 champ", 19, &m), 0);
+    EXPECT_EQ(messages_decode("", 0, &m), 0);
+    EXPECT_EQ(messages_decode(nullptr, 0, &m), 0);
 }
