@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/settings.hpp"
+#include "net/net.hpp"
 #include "screens/main_menu.hpp"
 
 namespace {
@@ -14,34 +15,44 @@ constexpr int POSITIONAL_SIZES = 2;
 
 struct Option {
     const char *name;
+    const char *value;  // what the option takes, as the help names it; null for none
     const char *help;
-    int (*apply)(Args *args);  // ARGS_RUN to go on reading, else the outcome
+    int (*apply)(Args *args, const char *value);  // ARGS_RUN to go on reading, else the outcome
 };
 
-int apply_fullscreen(Args *args) {
+int apply_fullscreen(Args *args, const char *) {
     args->fullscreen = 1;
     return ARGS_RUN;
 }
 
-int apply_help(Args *) {
+int apply_help(Args *, const char *) {
     args_print_usage();
     return ARGS_DONE;
 }
 
-int apply_version(Args *) {
+int apply_version(Args *, const char *) {
     std::printf("Kanvel Boxing %d.%d\n", VERSION_MAJOR, VERSION_MINOR);
     return ARGS_DONE;
 }
 
+// A host that cannot be resolved is told and left out; the game starts all the same.
+int apply_peer(Args *, const char *host) {
+    net_add_peer(host);
+    return ARGS_RUN;
+}
+
 constexpr Option options[] = {
-    {"--fullscreen", "start in fullscreen (F11 or Alt+Return switches at any time)", apply_fullscreen},
-    {"--help", "print this help and exit", apply_help},
-    {"--version", "print the version and exit", apply_version},
+    {"--fullscreen", nullptr, "start in fullscreen (F11 or Alt+Return switches at any time)", apply_fullscreen},
+    {"--peer", "HOST", "also send room announcements to HOST (up to 8; see the README)", apply_peer},
+    {"--help", nullptr, "print this help and exit", apply_help},
+    {"--version", nullptr, "print the version and exit", apply_version},
 };
 
-const Option *find_option(const char *name) {
+// The option named by `argument` up to its '=' if it has one.
+const Option *find_option(const char *argument) {
+    const size_t length = std::strcspn(argument, "=");
     for (const Option &option : options) {
-        if (std::strcmp(option.name, name) == 0) return &option;
+        if (std::strlen(option.name) == length && std::strncmp(option.name, argument, length) == 0) return &option;
     }
     return nullptr;
 }
@@ -73,8 +84,15 @@ int args_parse(int argc, char *argv[], Args *args) {
         const char *argument = argv[i];
         if (argument[0] == '-') {
             const Option *option = find_option(argument);
-            if (!option) return refuse("Unknown option", argument);
-            int outcome = option->apply(args);
+            const char *equals = std::strchr(argument, '=');
+            if (!option || (equals && !option->value)) return refuse("Unknown option", argument);
+            const char *value = nullptr;
+            if (option->value) {
+                // "--peer HOST" or "--peer=HOST"
+                value = equals ? equals + 1 : (i + 1 < argc ? argv[++i] : nullptr);
+                if (!value || value[0] == '\0') return refuse("Missing value", option->name);
+            }
+            int outcome = option->apply(args, value);
             if (outcome != ARGS_RUN) return outcome;
             continue;
         }
@@ -95,7 +113,12 @@ void args_print_usage() {
         ARGS_DEFAULT_WIDTH,
         ARGS_DEFAULT_HEIGHT,
         WINDOW_SIZE_MAX);
-    for (const Option &option : options) std::printf("  %-15s %s\n", option.name, option.help);
+    for (const Option &option : options) {
+        char column[32];
+        std::snprintf(
+            column, sizeof column, "%s%s%s", option.name, option.value ? " " : "", option.value ? option.value : "");
+        std::printf("  %-15s %s\n", column, option.help);
+    }
     std::printf(
         "\nKeys: in menus Up and Down choose, Return takes, Escape goes back. In a bout the\n"
         "arrow keys walk and Space punches (fighter 2 of \"2 Player\": W A S D and Tab),\n"

@@ -140,10 +140,9 @@ int context_init() {
     // point, since the teardown looks at it.
     state_init(ctx->stateMachine, screen_table);
     timer_init(ctx->capTimer);
-    if (!net_init(NET_MODE_MULTICAST)) {
-        std::puts("Could not initiate networking stack.");
-        return 0;
-    }
+    // Without a network the game still plays on one machine; the lobby tries
+    // the socket again when it is entered.
+    if (!net_init(NET_MODE_MULTICAST)) std::puts("Could not initiate networking stack.");
     ctx->netInfo = &netInfo;
 
     ctx->frameCount = 0;
@@ -306,6 +305,8 @@ int main_run(int argc, char *argv[]) {
     settings_window(&savedWidth, &savedHeight, &savedFullscreen);
     main_choose_window(savedWidth, savedHeight);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // A game that could not start must not look like one that ran and ended.
+    int status = 1;
     if (!init()) {
         std::puts("Failed to initialize!");
     } else {
@@ -324,10 +325,11 @@ int main_run(int argc, char *argv[]) {
             context_loop();
             settings_flush();
             input_quit();
+            status = 0;
         }
         context_teardown();
     }
     close_sdl_window();
     std::puts("Closing...");
-    return 0;
+    return status;
 }

@@ -42,5 +42,6 @@ void context_teardown();
 // render, the input's end-of-frame bookkeeping.
 void main_frame();
 
-// The whole program: start-up, main loop, teardown. Returns the exit status.
+// The whole program: start-up, main loop, teardown. Returns the exit status:
+// 0 after the main loop ran, 1 when start-up failed.
 int main_run(int argc, char *argv[]);

@@ -2,6 +2,9 @@
 #include "net/net.hpp"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,11 +51,117 @@ int set_int_option(int level, int option, int value) {
     return setsockopt(socket_in_out, level, option, &value, sizeof value) == 0;
 }
 
+struct NetPeer {
+    char host[NET_PEER_HOST_SIZE];
+    char address[IP_TEXT_SIZE];
+    sockaddr_in destination;
+};
+
+NetPeer peers[NET_PEER_MAX];
+int peerCount = 0;
+int openMode = NET_MODE_MULTICAST;
+int reachedLink = NET_LINK_NONE;
+
+// The group can be missing while unicast still reaches other machines (a VPN,
+// an interface without multicast); with no interface up but loopback there is
+// no network at all.
+int has_network_interface() {
+    ifaddrs *all = nullptr;
+    if (getifaddrs(&all) != 0) return 0;
+    int found = 0;
+    for (const ifaddrs *entry = all; entry && !found; entry = entry->ifa_next) {
+        found = entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET && (entry->ifa_flags & IFF_UP) &&
+                !(entry->ifa_flags & IFF_LOOPBACK);
+    }
+    freeifaddrs(all);
+    return found;
+}
+
+int join_group() {
+    ip_mreq membership;
+    std::memset(&membership, 0, sizeof membership);
+    membership.imr_multiaddr.s_addr = communicationAddr.sin_addr.s_addr;
+    membership.imr_interface.s_addr = htonl(INADDR_ANY);
+    if (setsockopt(socket_in_out, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) != 0) {
+        std::printf("Setsockopt add multicast membership failed - %d\n", errno);
+        return 0;
+    }
+    return 1;
+}
+
+// Returns the NET_LINK_* reached; the caller closes the socket on NET_LINK_NONE.
+int open_socket(int mode) {
+    socket_in_out = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (socket_in_out < 0) {
+        std::printf("Socket creation failed - %d\n", errno);
+        return NET_LINK_NONE;
+    }
+    if (!set_int_option(SOL_SOCKET, SO_REUSEADDR, 1)) {
+        std::printf("Setsockopt reuseaddr permission failed - %d\n", errno);
+        return NET_LINK_NONE;
+    }
+    if (!set_int_option(SOL_SOCKET, SO_BROADCAST, mode == NET_MODE_BROADCAST ? 1 : 0)) {
+        std::printf("Setsockopt broadcast permission failed - %d\n", errno);
+        return NET_LINK_NONE;
+    }
+    communicationAddr = make_address(parse_ip4(netInfo.groupIp), netInfo.port);
+    bindAddr = make_address(htonl(INADDR_ANY), netInfo.port);
+
+    int reached = NET_LINK_GROUP;
+    if (mode == NET_MODE_MULTICAST) {
+        if (!join_group()) {
+            if (!has_network_interface()) return NET_LINK_NONE;
+            std::printf("Could not join the multicast group %s: rooms are found only through --peer hosts\n",
+                        netInfo.groupIp);
+            reached = NET_LINK_UNICAST;
+        }
+        if (!set_int_option(IPPROTO_IP, IP_MULTICAST_LOOP, 0)) {
+            std::printf("Setsockopt multicast loopback disable failed - %d\n", errno);
+            return NET_LINK_NONE;
+        }
+    }
+    if (bind(socket_in_out, reinterpret_cast<const sockaddr *>(&bindAddr), sizeof bindAddr) != 0) {
+        std::printf("Bind() failed - %d\n", errno);
+        return NET_LINK_NONE;
+    }
+    return reached;
+}
+
+int send_datagram(const sockaddr_in *destination, const void *data, int length) {
+    ssize_t sent = sendto(socket_in_out,
+                          data,
+                          static_cast<size_t>(length),
+                          0,
+                          reinterpret_cast<const sockaddr *>(destination),
+                          sizeof *destination);
+    if (sent != length) {
+        std::printf("Error in sending data - %d\n", errno);
+        return 0;
+    }
+    return 1;
+}
+
+// The group's datagram goes unchanged to every peer too, so a game that knows
+// nothing of peers reads it as if it had come through the group.
+int send_to_group(const void *data, int length) {
+    int sent = 0;
+    if (reachedLink == NET_LINK_GROUP) sent |= send_datagram(&communicationAddr, data, length);
+    for (int i = 0; i < peerCount; ++i) sent |= send_datagram(&peers[i].destination, data, length);
+    return sent;
+}
+
+int add_peer_address(const char *host, in_addr address) {
+    NetPeer &peer = peers[peerCount];
+    std::snprintf(peer.host, sizeof peer.host, "%s", host);
+    inet_ntop(AF_INET, &address, peer.address, sizeof peer.address);
+    peer.destination = make_address(address.s_addr, GAME_PORT);
+    ++peerCount;
+    return 1;
+}
+
 }  // namespace
 
 int net_init(int mode) {
-    // A second start must not leak the first socket.
-    net_close();
     std::memset(&netInfo, 0, sizeof netInfo);
     std::snprintf(netInfo.groupIp, sizeof netInfo.groupIp, "%s", GROUP_IP);
     netInfo.ipVersion = IP_VERSION_4;
@@ -60,42 +169,69 @@ int net_init(int mode) {
     netInfo.fightTime = FIGHT_TIME_DEFAULT;
     netInfo.fighter1Color = 1;
     netInfo.fighter2Color = 2;
+    openMode = mode;
+    reachedLink = NET_LINK_NONE;
+    return net_open() != NET_LINK_NONE;
+}
 
-    socket_in_out = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (socket_in_out < 0) {
-        std::printf("Socket creation failed - %d\n", errno);
-        return 0;
-    }
-    if (!set_int_option(SOL_SOCKET, SO_REUSEADDR, 1)) {
-        std::printf("Setsockopt reuseaddr permission failed - %d\n", errno);
-        return 0;
-    }
-    if (!set_int_option(SOL_SOCKET, SO_BROADCAST, mode == NET_MODE_BROADCAST ? 1 : 0)) {
-        std::printf("Setsockopt broadcast permission failed - %d\n", errno);
-        return 0;
-    }
-    communicationAddr = make_address(parse_ip4(netInfo.groupIp), netInfo.port);
-    bindAddr = make_address(htonl(INADDR_ANY), netInfo.port);
+int net_open() {
+    if (reachedLink == NET_LINK_GROUP && socket_in_out >= 0) return reachedLink;
+    // A second start must not leak the first socket.
+    net_close();
+    reachedLink = open_socket(openMode);
+    if (reachedLink == NET_LINK_NONE) net_close();
+    return reachedLink;
+}
 
-    if (mode == NET_MODE_MULTICAST) {
-        ip_mreq membership;
-        std::memset(&membership, 0, sizeof membership);
-        membership.imr_multiaddr.s_addr = communicationAddr.sin_addr.s_addr;
-        membership.imr_interface.s_addr = htonl(INADDR_ANY);
-        if (setsockopt(socket_in_out, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) != 0) {
-            std::printf("Setsockopt add multicast membership failed - %d\n", errno);
-            return 0;
-        }
-        if (!set_int_option(IPPROTO_IP, IP_MULTICAST_LOOP, 0)) {
-            std::printf("Setsockopt multicast loopback disable failed - %d\n", errno);
-            return 0;
-        }
-    }
-    if (bind(socket_in_out, reinterpret_cast<const sockaddr *>(&bindAddr), sizeof bindAddr) != 0) {
-        std::printf("Bind() failed - %d\n", errno);
+int net_link() { return socket_in_out >= 0 ? reachedLink : NET_LINK_NONE; }
+
+int net_add_peer(const char *host) {
+    if (!host || host[0] == '\0') {
+        std::puts("A peer needs a host name or an IPv4 address");
         return 0;
     }
-    return 1;
+    if (peerCount >= NET_PEER_MAX) {
+        std::printf("At most %d peers: %s is left out\n", NET_PEER_MAX, host);
+        return 0;
+    }
+    // A name cut to fit could resolve to some other machine.
+    if (std::strlen(host) >= NET_PEER_HOST_SIZE) {
+        std::puts("Could not resolve a peer: its host name is too long");
+        return 0;
+    }
+    in_addr numeric;
+    if (inet_pton(AF_INET, host, &numeric) == 1) return add_peer_address(host, numeric);
+    // The resolver would read "10.1" as 10.0.0.1 and "1024" as 0.0.4.0.
+    if (std::strspn(host, "0123456789.") == std::strlen(host)) {
+        std::printf("Could not resolve peer %s: not a dotted IPv4 address\n", host);
+        return 0;
+    }
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo *found = nullptr;
+    const int error = getaddrinfo(host, nullptr, &hints, &found);
+    if (error != 0 || !found || !found->ai_addr) {
+        std::printf("Could not resolve peer %s: %s\n", host, error != 0 ? gai_strerror(error) : "no address");
+        if (found) freeaddrinfo(found);
+        return 0;
+    }
+    sockaddr_in resolved;
+    std::memcpy(&resolved, found->ai_addr, sizeof resolved);
+    freeaddrinfo(found);
+    return add_peer_address(host, resolved.sin_addr);
+}
+
+int net_peer_count() { return peerCount; }
+
+const char *net_peer_host(int index) { return index >= 0 && index < peerCount ? peers[index].host : nullptr; }
+
+const char *net_peer_address(int index) { return index >= 0 && index < peerCount ? peers[index].address : nullptr; }
+
+void net_clear_peers() {
+    std::memset(peers, 0, sizeof peers);
+    peerCount = 0;
 }
 
 int net_close() {
@@ -157,16 +293,8 @@ int net_send_udp_abstract(char kind, const void *data, int length) {
         std::printf("Error in sending data - %d\n", EINVAL);
         return 0;
     }
-    ssize_t sent = sendto(socket_in_out,
-                          data,
-                          static_cast<size_t>(length),
-                          0,
-                          reinterpret_cast<const sockaddr *>(destination),
-                          sizeof *destination);
-    if (sent != length) {
-        std::printf("Error in sending data - %d\n", errno);
-        return 0;
-    }
+    const int sent = kind == DEST_GROUP ? send_to_group(data, length) : send_datagram(destination, data, length);
+    if (!sent) return 0;
     ++netInfo.sentMsgNumber;
     return 1;
 }

@@ -26,6 +26,17 @@ inline constexpr int ROOM_ID_LENGTH = 8;
 inline constexpr int ROOM_ID_SIZE = ROOM_ID_LENGTH + 1;
 inline constexpr int IP_TEXT_SIZE = 16;
 
+// How much of the network the socket reached: nothing (LAN play is off), other
+// machines by unicast only (the group could not be joined), or the group too.
+inline constexpr int NET_LINK_NONE = 0;
+inline constexpr int NET_LINK_UNICAST = 1;
+inline constexpr int NET_LINK_GROUP = 2;
+
+// Hosts that also get every datagram sent to the group, for networks that
+// carry no multicast between the players (routed subnets, overlay VPNs).
+inline constexpr int NET_PEER_MAX = 8;
+inline constexpr int NET_PEER_HOST_SIZE = 256;
+
 // A peer, lobby or fight, or a listed room not heard for longer than this is gone.
 inline constexpr uint32_t NET_PEER_SILENCE_MS = 5000;
 
@@ -55,10 +66,35 @@ extern sockaddr_in fromAddr;  // sender of the last datagram received; DEST_LAST
 extern sockaddr_in toAddr;    // DEST_PEER
 extern socklen_t len;
 
-// Opens, configures and binds the socket (mode 2 joins the multicast group,
-// mode 3 allows broadcast) and fills netInfo with its defaults. 1 on success;
-// prints one line and returns 0 on failure.
+// Fills netInfo with its defaults, then opens the socket as net_open does in
+// `mode` (2 joins the multicast group, 3 allows broadcast). 1 when the socket
+// is usable (unicast only or with the group); 0 when LAN play is off.
 int net_init(int mode);
+
+// Opens, configures and binds the socket again in the mode of net_init, unless
+// it already reaches the group; keeps netInfo. Each failed step prints its line;
+// a socket that is left with no network is closed. Returns the NET_LINK_* reached.
+int net_open();
+
+// The NET_LINK_* the socket reached at its last opening.
+int net_link();
+
+// Resolves an IPv4 address or a host name once and adds it to the peers that
+// also get every group datagram, on the game's port. 1 when added; prints one
+// line and returns 0 when it cannot be resolved or NET_PEER_MAX are listed.
+int net_add_peer(const char *host);
+
+// Number of peers added.
+int net_peer_count();
+
+// The host of peer `index` as it was given, or null out of range.
+const char *net_peer_host(int index);
+
+// The dotted address peer `index` resolved to, or null out of range.
+const char *net_peer_address(int index);
+
+// Forgets every peer.
+void net_clear_peers();
 
 // Closes the socket; returns the close result.
 int net_close();
@@ -72,7 +108,9 @@ void net_reset_peer_info();
 // Debug dump of netInfo on standard output.
 void net_print_info();
 
-// Sends `length` bytes as one datagram to a destination kind; 1 when all went out.
+// Sends `length` bytes as one datagram to a destination kind; 1 when all went
+// out. DEST_GROUP sends it to the group (when joined) and to every peer, and
+// is 1 when at least one of them took it; it counts once in sentMsgNumber.
 int net_send_udp_abstract(char kind, const void *data, int length);
 
 // Reads one datagram of at most 150 bytes into a zero-filled buffer of at least

@@ -30,6 +30,7 @@ Texture lan_host;
 Texture lan_joined;
 Texture lan_time;
 Texture lan_name;
+Texture lan_network;
 
 namespace {
 
@@ -121,6 +122,31 @@ void draw_on_column(const Texture *texture, double xFraction, double yFraction, 
          static_cast<int>(width() * xFraction - texture->width * 0.5),
          static_cast<int>(height() * yFraction),
          alpha);
+}
+
+// A line too wide for the window between the arrows' margins is made in the small font.
+void make_fitting(Texture *texture, const char *text) {
+    texture_destroy(texture);
+    texture_load_from_rendered_text(text, texture, gFont, text_color_dark);
+    if (texture->texture && texture->width > width() - 2 * arrow_size()) {
+        texture_destroy(texture);
+        texture_load_from_rendered_text(text, texture, gFontSmaller, text_color_dark);
+    }
+    if (!texture->texture) std::puts(INPUT_FAILURE);
+}
+
+// What the player must know about the network before hosting or joining.
+void load_network_line(int reached) {
+    texture_destroy(&lan_network);
+    char text[64];
+    if (reached == NET_LINK_NONE) {
+        std::snprintf(text, sizeof text, "No network: tried port %u, group %s", netInfo.port, netInfo.groupIp);
+    } else if (reached == NET_LINK_UNICAST) {
+        std::snprintf(text, sizeof text, "No multicast: rooms only via --peer");
+    } else {
+        return;
+    }
+    make_fitting(&lan_network, text);
 }
 
 void draw_text_centred(int slot, const char *text, double yFraction) {
@@ -459,6 +485,10 @@ void lan_load(LanMenuState *menu) {
     make_fixed(&lan_joined, "Joined", gFont, INPUT_FAILURE);
     lan_load_time_texture(ctx->fightTime);
     lan_load_username_texture();
+    // The network may have come up, or gained multicast, since the game started.
+    const int reached = net_open();
+    if (reached == NET_LINK_NONE) menu->screen = LAN_SCREEN_OFFLINE;
+    load_network_line(reached);
 
     int32_t unit = ctx->windowHeight / PREVIEW_UNITS_PER_HEIGHT;
     if (unit == 0) unit = 1;
@@ -498,12 +528,17 @@ void lan_handle_input(LanMenuState *menu) {
             break;
         case LAN_SCREEN_HOST: host_key(menu, event.key.keysym.sym); break;
         case LAN_SCREEN_GUEST: guest_key(menu, event.key.keysym.sym); break;
+        case LAN_SCREEN_OFFLINE:
+            if (event.key.keysym.sym == SDLK_ESCAPE) state_request(STATE_MAIN_MENU);
+            break;
         default: break;
         }
     }
 }
 
 void lan_update(LanMenuState *menu) {
+    // Without a socket there is nothing to read and nothing may be sent.
+    if (menu->screen == LAN_SCREEN_OFFLINE) return;
     run_start_handshake(menu);
     const int ready = net_check_descriptor(0, NETWORK_WAIT_US, NET_READ_WRITE);
     const int32_t screen = menu->screen;
@@ -520,11 +555,16 @@ void lan_render(LanMenuState *menu) {
     graphics_fill_window(bg_color_menus);
     draw_centred(&lan_title, 0.05);
     switch (menu->screen) {
-    case LAN_SCREEN_MENU: render_menu_screen(menu); break;
+    case LAN_SCREEN_MENU:
+        render_menu_screen(menu);
+        draw_centred(&lan_network, 0.9);
+        break;
     case LAN_SCREEN_ROOMS:
         draw_centred(&lan_created, 0.2);
         lan_render_created_games(menu);
+        draw_centred(&lan_network, 0.9);
         break;
+    case LAN_SCREEN_OFFLINE: draw_centred(&lan_network, 0.4); break;
     case LAN_SCREEN_HOST: render_host_screen(menu); break;
     case LAN_SCREEN_GUEST: render_guest_screen(); break;
     default: break;
@@ -575,7 +615,8 @@ void lan_unload(LanMenuState *) {
                            &lan_host,
                            &lan_joined,
                            &lan_time,
-                           &lan_name};
+                           &lan_name,
+                           &lan_network};
     for (Texture *texture : textures) texture_destroy(texture);
     for (CachedText &text : lobby_texts) texture_release_cached_text(&text);
 }

@@ -10,6 +10,7 @@ inline constexpr int32_t LAN_SCREEN_MENU = 0;
 inline constexpr int32_t LAN_SCREEN_ROOMS = 1;
 inline constexpr int32_t LAN_SCREEN_HOST = 2;
 inline constexpr int32_t LAN_SCREEN_GUEST = 3;
+inline constexpr int32_t LAN_SCREEN_OFFLINE = 4;  // no network: one line, and Escape back
 
 inline constexpr int ROOM_ROWS = 4;
 inline constexpr uint32_t LAN_SEND_PERIOD = 1000;  // announcements and join messages
@@ -38,6 +39,7 @@ extern Texture lan_host;
 extern Texture lan_joined;
 extern Texture lan_time;
 extern Texture lan_name;
+extern Texture lan_network;  // the line about a missing network or group; empty when the group is reached
 
 void lan_load(LanMenuState *menu);
 void lan_handle_input(LanMenuState *menu);

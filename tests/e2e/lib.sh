@@ -321,6 +321,15 @@ e2e_expect_clean_exit() {
   e2e_expect_no_sanitizer_report "$name"
 }
 
+# e2e_expect_failed_start NAME: the game gave up starting with status 1, "Closing..." last, and no sanitizer report.
+e2e_expect_failed_start() {
+  local name=$1 last
+  [ "$E2E_STATUS" = 1 ] || e2e_fail "game '$name' exited with status $E2E_STATUS after a failed start, expected 1"
+  last=$(tail -n 1 "$E2E_TMP/$name.out")
+  [ "$last" = "Closing..." ] || e2e_fail "last line of game '$name' is \"$last\", expected \"Closing...\""
+  e2e_expect_no_sanitizer_report "$name"
+}
+
 e2e_expect_no_sanitizer_report() {
   if grep -qE 'ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer' "$E2E_TMP/$1.err"; then
     e2e_fail "sanitizer report in the stderr of game '$1'"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Start-up with files missing from the assets folder: the reasons, the summary line, an orderly close and status 0.
+# Start-up with files missing from the assets folder: the reasons, the summary line, an orderly close and status 1.
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_xvfb
@@ -28,7 +28,7 @@ for entry in "${cases[@]}"; do
   e2e_log "case $n: without $removed"
   e2e_start_game "$name" "$dir"
   e2e_wait_exit "$name" 20
-  e2e_expect_clean_exit "$name"
+  e2e_expect_failed_start "$name"
   e2e_expect_lines "$name" "${expected[@]}"
   # A failed start-up never reaches a screen, so it never gets to the summary lines of the later steps.
   case "$removed" in

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Start-up faults of the real binary: each asset file missing in turn, no sound device, no accelerated renderer.
+# Start-up faults of the real binary: each asset file missing in turn and no display (status 1), no sound device and no
+# accelerated renderer (the game plays on).
 source "$(dirname "$0")/lib.sh"
 
 BG="20 170 40"
@@ -97,10 +98,20 @@ for entry in "${cases[@]}"; do
   e2e_log "assets without $removed"
   e2e_start_game "$name" "$dir"
   e2e_wait_exit "$name" 20
-  e2e_expect_clean_exit "$name"
+  e2e_expect_failed_start "$name"
   expect_exact_output "$name" "${parts[@]:1}" "Closing..."
   expect_no_window_left "$name"
 done
+
+# ---- no display ----
+# The video system cannot start on a display that does not exist: nothing can be shown, so start-up ends.
+e2e_log "no display"
+E2E_LAUNCH_PREFIX=(env DISPLAY=:65000 SDL_VIDEODRIVER=x11)
+e2e_start_game no_display "$E2E_ROOT"
+E2E_LAUNCH_PREFIX=()
+e2e_wait_exit no_display 20
+e2e_expect_failed_start no_display
+expect_exact_output no_display "SDL could not init! SDL Error: " "Failed to initialize!" "Closing..."
 
 # ---- no sound device ----
 # ALSA with an empty configuration knows no device at all, whatever the machine has; the game reports the

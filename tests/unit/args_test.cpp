@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/args.hpp"
+#include "net/net.hpp"
 
 namespace {
 
@@ -86,6 +87,55 @@ TEST(Args, RefusesWhatItCannotReadWithOneLineAndTheUsage) {
         EXPECT_EQ(parsed.outcome, ARGS_USAGE) << words;
         EXPECT_EQ(parsed.printed, c.line + help.printed) << words;
     }
+}
+
+TEST(Args, PeersStandAnywhereAmongTheSizes) {
+    struct Case {
+        std::vector<std::string> words;
+        int32_t width, height;
+        std::vector<std::string> peers;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {{"1024", "768", "--peer", "10.2.0.7"}, 1024, 768, {"10.2.0.7"}, ""},
+        {{"--peer", "10.2.0.7", "1024", "768"}, 1024, 768, {"10.2.0.7"}, ""},
+        {{"1024", "--peer", "10.2.0.7", "768"}, 1024, 768, {"10.2.0.7"}, ""},
+        {{"--peer", "10.2.0.7", "--peer=localhost", "--fullscreen"}, 0, 0, {"10.2.0.7", "localhost"}, ""},
+        // The word after --peer is its host, whatever it looks like; one that is no host is told and left out.
+        {{"--peer", "1024"}, 0, 0, {}, "Could not resolve peer 1024: not a dotted IPv4 address\n"},
+        {{"--peer", "--help", "800"}, 800, 0, {}, "Could not resolve peer --help: "},
+    };
+    for (const Case &c : cases) {
+        net_clear_peers();
+        Parsed parsed = parse(c.words);
+        std::string words = testing::PrintToString(c.words);
+        EXPECT_EQ(parsed.outcome, ARGS_RUN) << words;
+        EXPECT_EQ(parsed.printed.rfind(c.printed, 0), 0u) << words << ": " << parsed.printed;
+        EXPECT_EQ(lines(parsed.printed), c.printed[0] ? 1 : 0) << words;
+        EXPECT_EQ(parsed.args.width, c.width) << words;
+        EXPECT_EQ(parsed.args.height, c.height) << words;
+        ASSERT_EQ(net_peer_count(), static_cast<int>(c.peers.size())) << words;
+        for (size_t i = 0; i < c.peers.size(); ++i) EXPECT_EQ(net_peer_host(static_cast<int>(i)), c.peers[i]) << words;
+    }
+
+    const Case refused[] = {
+        {{"1024", "--peer"}, 0, 0, {}, "Missing value: --peer\n"},
+        {{"--peer="}, 0, 0, {}, "Missing value: --peer\n"},
+        {{"--peer", ""}, 0, 0, {}, "Missing value: --peer\n"},
+        {{"--peers", "10.2.0.7"}, 0, 0, {}, "Unknown option: --peers\n"},
+        {{"--fullscreen=1"}, 0, 0, {}, "Unknown option: --fullscreen=1\n"},
+    };
+    Parsed help = parse({"--help"});
+    for (const Case &c : refused) {
+        net_clear_peers();
+        Parsed parsed = parse(c.words);
+        std::string words = testing::PrintToString(c.words);
+        EXPECT_EQ(parsed.outcome, ARGS_USAGE) << words;
+        EXPECT_EQ(parsed.printed, c.printed + help.printed) << words;
+        EXPECT_EQ(net_peer_count(), 0) << words;
+    }
+    EXPECT_NE(help.printed.find("  --peer HOST     "), std::string::npos) << help.printed;
+    net_clear_peers();
 }
 
 TEST(Args, HelpAndVersionTellAndEnd) {

@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -301,4 +304,179 @@ TEST_F(NetSocketTest, SmallBufferStillEndsInATerminator) {
     std::memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), 0u);  // would not fit with its terminator
     EXPECT_EQ(buffer[0], '\0');
+}
+
+namespace {
+
+// Changes the test's own network namespace only: refuses to run anywhere else.
+int in_test_namespace() {
+    const char *flag = std::getenv("KANVEL_IN_NETNS");
+    return flag && std::strcmp(flag, "1") == 0;
+}
+
+// A program that holds the game's port without sharing it.
+struct PortHolder {
+    int fd = -1;
+    PortHolder() {
+        fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_addr.s_addr = htonl(INADDR_ANY);
+        any.sin_port = htons(5555);
+        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr *>(&any), sizeof any) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~PortHolder() { release(); }
+    void release() {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    PortHolder(const PortHolder &) = delete;
+    PortHolder &operator=(const PortHolder &) = delete;
+};
+
+class NetPeerTest : public testing::Test {
+  protected:
+    void SetUp() override { net_clear_peers(); }
+    void TearDown() override {
+        net_clear_peers();
+        net_close();
+    }
+};
+
+}  // namespace
+
+TEST_F(NetPeerTest, AddsAddressesAndNamesAndSkipsWhatCannotBeUsed) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_add_peer("10.2.0.7"), 1);
+    EXPECT_EQ(net_add_peer("localhost"), 1);
+    EXPECT_EQ(net_add_peer("nobody.invalid"), 0);
+    EXPECT_EQ(net_add_peer(""), 0);
+    EXPECT_EQ(net_add_peer(nullptr), 0);
+    EXPECT_EQ(net_add_peer(std::string(300, 'a').c_str()), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Could not resolve peer nobody.invalid: "), std::string::npos) << out;
+    EXPECT_NE(out.find("A peer needs a host name or an IPv4 address\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Could not resolve a peer: its host name is too long\n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+
+    ASSERT_EQ(net_peer_count(), 2);
+    EXPECT_STREQ(net_peer_host(0), "10.2.0.7");
+    EXPECT_STREQ(net_peer_address(0), "10.2.0.7");
+    EXPECT_STREQ(net_peer_host(1), "localhost");
+    EXPECT_STREQ(net_peer_address(1), "127.0.0.1");
+    EXPECT_EQ(net_peer_host(2), nullptr);
+    EXPECT_EQ(net_peer_host(-1), nullptr);
+    EXPECT_EQ(net_peer_address(2), nullptr);
+}
+
+TEST_F(NetPeerTest, TakesAtMostEightPeers) {
+    for (int i = 0; i < NET_PEER_MAX; ++i) {
+        const std::string host = "10.9.0." + std::to_string(i + 1);
+        ASSERT_EQ(net_add_peer(host.c_str()), 1) << host;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_add_peer("10.9.0.99"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "At most 8 peers: 10.9.0.99 is left out\n");
+    EXPECT_EQ(net_peer_count(), NET_PEER_MAX);
+    EXPECT_STREQ(net_peer_host(NET_PEER_MAX - 1), "10.9.0.8");
+    net_clear_peers();
+    EXPECT_EQ(net_peer_count(), 0);
+}
+
+TEST_F(NetPeerTest, GroupDatagramAlsoGoesUnchangedToEachPeer) {
+    ASSERT_EQ(net_add_peer("127.0.0.1"), 1);
+    ASSERT_EQ(net_init(NET_MODE_MULTICAST), 1);
+    ASSERT_EQ(net_link(), NET_LINK_GROUP);
+    char message[150] = "a8 AB12cdEF 5 champ 0  3 120 1 1 1 2";
+    ASSERT_EQ(net_send_udp_abstract(DEST_GROUP, message, sizeof message), 1);
+    // One message, whatever the number of destinations it went to.
+    EXPECT_EQ(netInfo.sentMsgNumber, 1u);
+    // Multicast loopback is off, so the one copy that comes back is the peer's.
+    ASSERT_TRUE(readable_soon());
+    char buffer[NET_RECEIVE_BUFFER];
+    EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), sizeof message);
+    EXPECT_EQ(std::memcmp(buffer, message, sizeof message), 0);
+    EXPECT_STREQ(net_get_sender_ip(), "127.0.0.1");
+    EXPECT_FALSE(readable_soon());
+
+    // The peer gets only what goes to the group.
+    std::snprintf(netInfo.peerIp, sizeof netInfo.peerIp, "%s", "10.231.0.2");
+    net_setup_p2p_struct();
+    ASSERT_EQ(net_send_udp_abstract(DEST_PEER, message, sizeof message), 1);
+    EXPECT_FALSE(readable_soon());
+}
+
+TEST_F(NetPeerTest, PortThatCannotBeBoundLeavesLanPlayOffUntilItIsFree) {
+    PortHolder holder;
+    ASSERT_GE(holder.fd, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_init(NET_MODE_MULTICAST), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bind() failed - 98\n");
+    EXPECT_EQ(net_link(), NET_LINK_NONE);
+    EXPECT_EQ(socket_in_out, -1);
+    EXPECT_EQ(netInfo.port, 5555);  // the defaults are there all the same
+    EXPECT_STREQ(netInfo.groupIp, "239.1.1.1");
+
+    std::snprintf(netInfo.username, sizeof netInfo.username, "%s", "champ");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_open(), NET_LINK_NONE);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bind() failed - 98\n");
+
+    holder.release();
+    EXPECT_EQ(net_open(), NET_LINK_GROUP);
+    EXPECT_EQ(net_link(), NET_LINK_GROUP);
+    EXPECT_GE(socket_in_out, 0);
+    EXPECT_STREQ(netInfo.username, "champ");  // opening again keeps the record
+
+    // Once the group is reached, opening again keeps the socket as it is.
+    const int socket = socket_in_out;
+    EXPECT_EQ(net_open(), NET_LINK_GROUP);
+    EXPECT_EQ(socket_in_out, socket);
+}
+
+TEST_F(NetPeerTest, WithoutMulticastRouteOnlyPeersGetGroupDatagrams) {
+    if (!in_test_namespace()) GTEST_SKIP() << "changes routes, so runs only in the test's own namespace";
+    ASSERT_EQ(std::system("ip route del 224.0.0.0/4"), 0);
+    ASSERT_EQ(net_add_peer("127.0.0.1"), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_init(NET_MODE_MULTICAST), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Setsockopt add multicast membership failed - 19\n"
+              "Could not join the multicast group 239.1.1.1: rooms are found only through --peer hosts\n");
+    EXPECT_EQ(net_link(), NET_LINK_UNICAST);
+
+    char message[150] = "h8 AB12cdEF 5 champ";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(net_send_udp_abstract(DEST_GROUP, message, sizeof message), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the group is not tried, so no error either
+    ASSERT_TRUE(readable_soon());
+    char buffer[NET_RECEIVE_BUFFER];
+    EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), sizeof message);
+    EXPECT_STREQ(buffer, message);
+
+    // Without peers a group datagram has nowhere to go.
+    net_clear_peers();
+    EXPECT_EQ(net_send_udp_abstract(DEST_GROUP, message, sizeof message), 0);
+    EXPECT_EQ(netInfo.sentMsgNumber, 1u);
+
+    // The route comes back: opening again joins the group.
+    ASSERT_EQ(std::system("ip route add 224.0.0.0/4 dev kvtest0"), 0);
+    EXPECT_EQ(net_open(), NET_LINK_GROUP);
+}
+
+TEST_F(NetPeerTest, LoopbackOnlyIsNoNetworkAtAll) {
+    if (!in_test_namespace()) GTEST_SKIP() << "changes links, so runs only in the test's own namespace";
+    ASSERT_EQ(std::system("ip link set kvtest0 down && ip link set kvtest1 down"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_init(NET_MODE_MULTICAST), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Setsockopt add multicast membership failed - 19\n");
+    EXPECT_EQ(net_link(), NET_LINK_NONE);
+    EXPECT_EQ(socket_in_out, -1);
+
+    ASSERT_EQ(std::system("ip link set kvtest0 up && ip link set kvtest1 up && ip route add 224.0.0.0/4 dev kvtest0"),
+              0);
+    EXPECT_EQ(net_open(), NET_LINK_GROUP);
 }
