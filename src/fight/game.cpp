@@ -98,9 +98,9 @@ void walk_key(Game *game, const Context *ctx, int index, bool down) {
 
 void toggle_pause(Game *game) {
     if (game->pauseState == PAUSED_HERE) {
-        game->pauseState = 0;
+        game->pauseState = PAUSE_RUNNING;
         game->endTime = wall_clock() + game->remaining;
-    } else if (game->pauseState == 0) {
+    } else if (game->pauseState == PAUSE_RUNNING) {
         game->pauseState = PAUSED_HERE;
     }
 }
@@ -151,7 +151,7 @@ void handle_key(Game *game, Context *ctx, const SDL_Keysym &keysym, bool down) {
         toggle_pause(game);
         if (game->pauseState != before) return;
     }
-    if (game->pauseState == 0) return;
+    if (game->pauseState == PAUSE_RUNNING) return;
     switch (keysym.sym) {
     case SDLK_UP: move_pause_item(game, -1); break;
     case SDLK_DOWN: move_pause_item(game, 1); break;
@@ -351,7 +351,7 @@ void game_load(Game *game) {
 
     game->distance = 0;
     game->running = 1;
-    game->pauseState = 0;
+    game->pauseState = PAUSE_RUNNING;
     game->pauseItem = PAUSE_ITEM_SOUND;
     game->endScreenAt = 0;
     game->keysHintUntil = 0;
@@ -390,7 +390,7 @@ void game_update(Game *game) {
         net_reset_peer_info();
     }
 
-    bool frozen = game->pauseState != 0 || (lan && netInfo.heartbeat + PEER_FREEZE_MS < ticks);
+    bool frozen = game->pauseState != PAUSE_RUNNING || (lan && netInfo.heartbeat + PEER_FREEZE_MS < ticks);
     if (frozen) {
         // Slide the end of the countdown along so no time passes while paused or frozen.
         game->endTime = wall_clock() + game->remaining;
@@ -449,7 +449,9 @@ int32_t game_opponents_distance_x(const Fighter *first, const Fighter *second) {
     return std::abs(units) - FIGHTER_BODY_UNITS;
 }
 
-int32_t game_key_layout(const Game *game) { return game->pauseState != 0 ? INPUT_LAYOUT_PAUSE : INPUT_LAYOUT_FIGHT; }
+int32_t game_key_layout(const Game *game) {
+    return game->pauseState != PAUSE_RUNNING ? INPUT_LAYOUT_PAUSE : INPUT_LAYOUT_FIGHT;
+}
 
 void game_request_end(const Game *game) {
     const bool lost = is_lan(context_get()) && netInfo.heartbeat + NET_PEER_SILENCE_MS < SDL_GetTicks();
@@ -476,12 +478,12 @@ void game_render(Game *game) {
     game_render_timer(game);
     game_render_score(game);
     // Under the ring, so it never hides a boxer; the pause menu shows the same line.
-    if (game->keysHintUntil != 0 && game->pauseState == 0 && SDL_GetTicks() < game->keysHintUntil) {
+    if (game->keysHintUntil != 0 && game->pauseState == PAUSE_RUNNING && SDL_GetTicks() < game->keysHintUntil) {
         const int ringBottom = ctx->ring.y + ctx->ring.h;
         const int lineY = ringBottom + (ctx->windowHeight - ringBottom - TTF_FontHeight(gFontSmaller)) / 2;
         game_render_keys_line(game_text_color, lineY);
     }
-    if (game->pauseState != 0) game_render_pause_menu(game);
+    if (game->pauseState != PAUSE_RUNNING) game_render_pause_menu(game);
     if (is_lan(ctx) && netInfo.heartbeat + PEER_FREEZE_MS < SDL_GetTicks()) game_render_disconnecting();
     SDL_RenderPresent(gRenderer);
 }
