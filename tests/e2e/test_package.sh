@@ -57,7 +57,9 @@ e2e_find_window installed
 size=$(e2e_window_size "$E2E_WID")
 [ "$size" = 900x700 ] || e2e_fail "installed game's window is $size, expected 900x700 from the launcher's arguments"
 shot="$E2E_TMP/installed.png"
-e2e_shot "$E2E_WID" "$shot"
+# A loaded machine may take a while to draw the first frame.
+menu_drawn() { [ "$(e2e_pixel "$1" 2 2)" = 20,170,40 ]; }
+e2e_wait_shot 10 "$E2E_WID" "$shot" menu_drawn || true
 e2e_expect_pixel "$shot" 2 2 20,170,40 "installed game shows the green main menu"
 e2e_expect_some "$shot" 0 270 900 320 102 0 0 30 "installed game's first item in red"
 

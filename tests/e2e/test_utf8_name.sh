@@ -23,13 +23,14 @@ clip_set() {
   clip_stop
   printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
   CLIP_PID=$!
-  e2e_wait_until 5 clip_is "$1" || e2e_fail "the X clipboard does not hold \"$1\""
+  e2e_wait_until 15 clip_is "$1" || e2e_fail "the X clipboard does not hold \"$1\""
 }
 
-# expect_name TEXT: Ctrl+C in the name field puts exactly TEXT on the clipboard.
+# expect_name TEXT: Ctrl+C in the name field puts exactly TEXT on the clipboard. The wait is long
+# because a machine under heavy load may leave the game without a frame for seconds.
 expect_name() {
   e2e_press ctrl+c
-  e2e_wait_until 3 clip_is "$1" \
+  e2e_wait_until 15 clip_is "$1" \
     || e2e_fail "the name is \"$(timeout 2 xclip -o -selection clipboard 2>/dev/null | od -An -c | tr -s ' ')\", expected \"$1\""
 }
 
@@ -59,7 +60,7 @@ expect_name "żółw"
 e2e_press BackSpace BackSpace
 expect_name "żó"
 
-e2e_wait_until 3 grep -q 'żó' "$(e2e_settings_file paste)" \
+e2e_wait_until 10 grep -q 'żó' "$(e2e_settings_file paste)" \
   || e2e_fail "the settings file does not keep the name: $(cat "$(e2e_settings_file paste)" 2>/dev/null)"
 
 e2e_press Escape Up Return

@@ -223,6 +223,57 @@ void check_round_trip(const uint8_t *data, size_t size) {
     delete_token_list(&tokens);
 }
 
+// The field reader over the same text: it stays within the length it is
+// given, every text it returns is terminated and cut to fit, its error once
+// set stays, and every field it reads without error is the field the token
+// list reads at that place (the reader is the stricter of the two).
+void check_reader(const char *text, int32_t length, unsigned pattern) {
+    TokenReader reader;
+    token_reader_init(&reader, text, length, FIRST_FIELD_AT);
+    FUZZ_CHECK(reader.end >= 0 && reader.end <= length, "reader bound outside the length given");
+    ListNode *tokens = nullptr;
+    extract_tokens_from_transmission(text, FIRST_FIELD_AT, &tokens);
+    int wasError = 0;
+    for (int n = 1; n <= LAST_FIELD_ASKED; ++n) {
+        const int before = reader.at;
+        char out[USERNAME_SIZE + GUARD];
+        std::memset(out, GUARD_BYTE, sizeof out);
+        const int asNumber = (pattern >> (n % 16)) & 1;
+        int32_t whole = 0;
+        if (asNumber) {
+            int32_t value = token_read_number(&reader);
+            if (reader.error) FUZZ_CHECK(value == 0, "a failed number read is not 0");
+        } else {
+            whole = token_read_text(&reader, out, USERNAME_SIZE);
+            FUZZ_CHECK(fuzz_terminated(out, USERNAME_SIZE), "text read not terminated within its destination");
+            FUZZ_CHECK(all_bytes_are(reinterpret_cast<unsigned char *>(out) + USERNAME_SIZE, GUARD, GUARD_BYTE),
+                       "text read past its destination");
+            FUZZ_CHECK(std::strlen(out) == static_cast<size_t>(whole < USERNAME_SIZE - 1 ? whole : USERNAME_SIZE - 1),
+                       "text read not cut to its field");
+        }
+        // (An empty text leaves the reader where it was set, one byte after it.)
+        FUZZ_CHECK(reader.at <= reader.end || reader.at == static_cast<int32_t>(FIRST_FIELD_AT),
+                   "reader went past the text");
+        if (wasError) {
+            FUZZ_CHECK(reader.error == 1 && reader.at == before, "the reader's error did not stay");
+            continue;
+        }
+        if (reader.error) {
+            wasError = 1;
+            if (!asNumber) FUZZ_CHECK(out[0] == 0 && whole == 0, "a failed text read left text behind");
+            continue;
+        }
+        FUZZ_CHECK(reader.fields == n, "fields counted wrongly");
+        const MessageToken *token = get_token_by_number(n, tokens);
+        FUZZ_CHECK(token != nullptr, "the reader found a field the token list does not have");
+        const int32_t bytes = reader.at - token->length;
+        FUZZ_CHECK(bytes >= 0 && std::memcmp(text + bytes, token->text, static_cast<size_t>(token->length)) == 0,
+                   "the reader and the token list read different fields");
+        if (!asNumber) FUZZ_CHECK(whole == token->length, "text field of another length than the token list's");
+    }
+    delete_token_list(&tokens);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -237,6 +288,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > 0) std::memcpy(raw, data, size);
     raw[size] = 0;
     check_reading(raw);
+    const unsigned pattern = size > 1 ? static_cast<unsigned>(data[size - 1]) << 8 | data[size - 2] : 0;
+    check_reader(raw, static_cast<int32_t>(size), pattern);
+    check_reader(datagram, MESSAGE_SIZE, pattern);
     std::free(raw);
 
     check_round_trip(data, size);
