@@ -17,6 +17,7 @@
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
 #include "net/linked_list.hpp"
+#include "net/messages.hpp"
 #include "net/net.hpp"
 #include "net/peer_list.hpp"
 #include "reference_draw.hpp"
@@ -378,10 +379,10 @@ int run_config(const Config &config, Result *result) {
     measure_pair(result, "bout", pose_bout, plain_bout);
 
     pose_bout(0);
-    static_cast<Game *>(machine()->stateObject)->pauseState = 1;
+    static_cast<Game *>(machine()->stateObject)->pauseState = PAUSED_HERE;
     measure_pair(result, "paused bout", nullptr, plain_bout);
 
-    static_cast<Game *>(machine()->stateObject)->pauseState = 0;
+    static_cast<Game *>(machine()->stateObject)->pauseState = PAUSE_RUNNING;
     enter(STATE_END_MENU);
     measure_pair(result, "end screen", nullptr, plain_end);
 

@@ -132,14 +132,16 @@ bool can_fill_cells(const Fighter *fighter, int32_t cw, int32_t ch) {
 }
 
 // Fills rectangles opaque in the fighter's colour, giving the renderer's
-// colour and blend mode back as they were.
+// colour and blend mode back as they were. An opaque colour blended gives
+// itself; the software renderer's unblended fill streams past the cache,
+// which for rectangles a few cells wide costs more than blending them.
 void fill_cells(const Fighter *fighter, const SDL_Rect *rects, int count) {
     if (count == 0) return;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     Uint8 r = 0, g = 0, b = 0, a = 0;
     SDL_GetRenderDrawBlendMode(gRenderer, &mode);
     SDL_GetRenderDrawColor(gRenderer, &r, &g, &b, &a);
-    SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(gRenderer, fighter->color->r, fighter->color->g, fighter->color->b, SDL_ALPHA_OPAQUE);
     SDL_RenderFillRects(gRenderer, rects, count);
     SDL_SetRenderDrawBlendMode(gRenderer, mode);

@@ -271,6 +271,34 @@ void learn_ring_shade(const Context *ctx) {
                                  static_cast<Uint8>(pixel)};
 }
 
+// The four strips of the window around the ring; the number that have a size.
+int strips_around_ring(const SDL_Rect &ring, SDL_Rect strips[4]) {
+    int W = 0, H = 0;
+    SDL_GetRendererOutputSize(gRenderer, &W, &H);
+    const SDL_Rect around[] = {
+        {0, 0, W, ring.y},
+        {0, ring.y + ring.h, W, H - ring.y - ring.h},
+        {0, ring.y, ring.x, ring.h},
+        {ring.x + ring.w, ring.y, W - ring.x - ring.w, ring.h},
+    };
+    // A ring as large as the window leaves strips of no size.
+    int count = 0;
+    for (const SDL_Rect &strip : around) {
+        if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
+    }
+    return count;
+}
+
+// The window cleared to the colour the ring shows, and the background filled
+// opaque in the four strips around the ring.
+void clear_around_ring(const Context *ctx, SDL_Color inside) {
+    SDL_Rect strips[4];
+    const int count = strips_around_ring(ctx->ring, strips);
+    graphics_set_draw_color(inside);
+    SDL_RenderClear(gRenderer);
+    graphics_fill_opaque(game_bg_color, strips, count);
+}
+
 // The frame's ground: the background over the whole window and the
 // translucent ring over it. With the ring's colour known, the window is
 // cleared to it and only the four strips around the ring are filled, opaque,
@@ -294,31 +322,266 @@ void draw_ground(const Context *ctx) {
         learn_ring_shade(ctx);
         return;
     }
-    const SDL_Rect &ring = ctx->ring;
-    int W = 0, H = 0;
-    SDL_GetRendererOutputSize(gRenderer, &W, &H);
-    const SDL_Rect around[] = {
-        {0, 0, W, ring.y},
-        {0, ring.y + ring.h, W, H - ring.y - ring.h},
-        {0, ring.y, ring.x, ring.h},
-        {ring.x + ring.w, ring.y, W - ring.x - ring.w, ring.h},
-    };
-    // A ring as large as the window leaves strips of no size.
-    SDL_Rect strips[4];
-    int count = 0;
-    for (const SDL_Rect &strip : around) {
-        if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
-    }
-    graphics_set_draw_color(ring_shade.color);
-    SDL_RenderClear(gRenderer);
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetRenderDrawBlendMode(gRenderer, &mode);
-    SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
-    graphics_set_draw_color(game_bg_color);
-    if (count > 0) SDL_RenderFillRects(gRenderer, strips, count);
-    SDL_SetRenderDrawBlendMode(gRenderer, mode);
+    clear_around_ring(ctx, ring_shade.color);
     // The plain drawing leaves the ring's colour set for whatever is drawn next.
     graphics_set_draw_color(ring_color);
+}
+
+// The clock's texture and where it goes; null when it cannot be made.
+const Texture *place_timer(const Game *game, SDL_Rect *at) {
+    const Context *ctx = context_get();
+    char text[16];
+    seconds_to_time(game->remaining, text, sizeof text);
+    const Texture *clock =
+        text_texture(TEXT_CLOCK, text, gFont, game_text_color, "Unable to load texture from text (Time)!");
+    if (!clock) return nullptr;
+    *at = SDL_Rect{static_cast<int>((ctx->windowWidth - clock->width) * 0.5),
+                   static_cast<int>((ctx->windowHeight - clock->height) * 0.05),
+                   clock->width,
+                   clock->height};
+    return clock;
+}
+
+// Boxer i's score texture and where it goes; null when it cannot be made.
+const Texture *place_score(const Game *game, int i, SDL_Rect *at) {
+    const Context *ctx = context_get();
+    const Fighter *fighters[] = {game->boxer1, game->boxer2};
+    const TextSlot slots[] = {TEXT_SCORE_1, TEXT_SCORE_2};
+    const double centres[] = {0.25, 0.75};
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", fighters[i]->score);
+    const Texture *score =
+        text_texture(slots[i], text, gFont, game_text_color, "Unable to load texture from text (Score)!");
+    if (!score) return nullptr;
+    *at = SDL_Rect{static_cast<int>(ctx->windowWidth * centres[i] - score->width * 0.5),
+                   static_cast<int>((ctx->windowHeight - score->height) * 0.05),
+                   score->width,
+                   score->height};
+    return score;
+}
+
+// The pause menu and the notice of a silent peer lay the translucent ring over
+// the whole scene once more. Every pixel under that veil is one of a few
+// colours (the ring's, its outline's, a boxer's), and the veil turns each into
+// one other colour, so a veiled frame can be drawn straight in the veiled
+// colours, without blending the ring over it every frame. The renderer itself
+// says what each colour becomes, on one pixel drawn and read back before the
+// frame is drawn over it; known for one renderer, until the bout is left.
+struct Veil {
+    SDL_Color from;
+    SDL_Color to;
+};
+
+constexpr int VEIL_COLOURS = 8;
+
+struct VeilTable {
+    SDL_Renderer *renderer;  // not owned; null while nothing is known
+    int count;
+    Veil veils[VEIL_COLOURS];
+};
+
+VeilTable veil_table;
+
+bool same_color(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+void forget_veils() { veil_table = VeilTable{}; }
+
+// What the veil makes of an opaque colour; 0 when the renderer cannot tell.
+int veiled(SDL_Color from, SDL_Color *to) {
+    if (veil_table.renderer != gRenderer) veil_table = VeilTable{gRenderer, 0, {}};
+    for (int i = 0; i < veil_table.count; ++i) {
+        if (same_color(veil_table.veils[i].from, from)) {
+            *to = veil_table.veils[i].to;
+            return 1;
+        }
+    }
+    if (veil_table.count == VEIL_COLOURS || from.a != SDL_ALPHA_OPAQUE) return 0;
+    const SDL_Rect probe = {0, 0, 1, 1};
+    graphics_fill_opaque(from, &probe, 1);
+    graphics_set_draw_color(ring_color);
+    SDL_RenderFillRect(gRenderer, &probe);
+    Uint32 pixel = 0;
+    if (SDL_RenderReadPixels(gRenderer, &probe, SDL_PIXELFORMAT_RGBA8888, &pixel, sizeof pixel) != 0) return 0;
+    *to = SDL_Color{static_cast<Uint8>(pixel >> 24),
+                    static_cast<Uint8>(pixel >> 16),
+                    static_cast<Uint8>(pixel >> 8),
+                    static_cast<Uint8>(pixel)};
+    veil_table.veils[veil_table.count++] = Veil{from, *to};
+    return 1;
+}
+
+bool inside(const SDL_Rect &box, const SDL_Rect &ring) {
+    return box.x >= ring.x && box.y >= ring.y && box.x + box.w <= ring.x + ring.w && box.y + box.h <= ring.y + ring.h;
+}
+
+bool fighter_inside(const Fighter *fighter, const Context *ctx) {
+    const SDL_Rect box = {fighter->x, fighter->y, FIGHTER_UNITS_W * ctx->unitWidth, FIGHTER_UNITS_H * ctx->unitHeight};
+    return fighter->color && inside(box, ctx->ring);
+}
+
+// The colours of a veiled frame, when it can be drawn straight: the ground's
+// fast drawing applies, both boxers stand wholly in the ring, and the clock
+// and the scores lie wholly outside it.
+struct VeiledColours {
+    SDL_Color ring, outline, boxer1, boxer2;
+};
+
+bool veiled_colours(const Game *game, const Context *ctx, VeiledColours *colours) {
+    if (!frame_is_plain_window(ctx->ring) || !ring_shade_tried(ctx) || !ring_shade.known) return false;
+    if (!fighter_inside(game->boxer1, ctx) || !fighter_inside(game->boxer2, ctx)) return false;
+    SDL_Rect at{};
+    SDL_Rect overlap{};
+    if (place_timer(game, &at) && SDL_IntersectRect(&at, &ctx->ring, &overlap)) return false;
+    for (int i = 0; i < 2; ++i) {
+        if (place_score(game, i, &at) && SDL_IntersectRect(&at, &ctx->ring, &overlap)) return false;
+    }
+    return veiled(ring_shade.color, &colours->ring) && veiled(ring_outline_color, &colours->outline) &&
+           veiled(*game->boxer1->color, &colours->boxer1) && veiled(*game->boxer2->color, &colours->boxer2);
+}
+
+// The ring, its outline and the boxers as the veil leaves them.
+void draw_veiled_scene(const Game *game, const Context *ctx, const VeiledColours &colours) {
+    clear_around_ring(ctx, colours.ring);
+    graphics_set_draw_color(colours.outline);
+    SDL_RenderDrawRect(gRenderer, &ctx->ring);
+    Fighter boxer1 = *game->boxer1;
+    Fighter boxer2 = *game->boxer2;
+    boxer1.color = &colours.boxer1;
+    boxer2.color = &colours.boxer2;
+    fighter_render(&boxer1, 0, 0);
+    fighter_render(&boxer2, 0, 0);
+    // The plain drawing leaves the ring's colour set for whatever is drawn next.
+    graphics_set_draw_color(ring_color);
+}
+
+// On the software renderer the window's pixels stay as the last frame left
+// them, so a bout frame that differs from the last one only in a boxer's pose
+// or a text needs only those boxes drawn again: the whole scene is drawn
+// clipped to each changed box, which gives those pixels exactly as a full
+// frame would. What the last frame showed, item by item:
+struct SceneItem {
+    SDL_Rect box;   // the pixels the item covers
+    char what[96];  // what it shows there, in a form that changes whenever its pixels would
+};
+
+constexpr int SCENE_ITEMS = 5;  // two boxers, the clock and two scores
+
+struct Scene {
+    SDL_Renderer *renderer;  // not owned; null when the window holds no bout frame to build on
+    SDL_Rect ring;
+    int outputW, outputH;
+    int keysHint;  // the line of keys under the ring, shown for a few seconds: such frames are drawn whole
+    SceneItem items[SCENE_ITEMS];
+};
+
+Scene last_scene;
+
+void forget_scene() { last_scene = Scene{}; }
+
+bool renderer_keeps_pixels() {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(gRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void describe_boxer(const Fighter *f, const Context *ctx, SceneItem *item) {
+    item->box = SDL_Rect{f->x, f->y, FIGHTER_UNITS_W * ctx->unitWidth, FIGHTER_UNITS_H * ctx->unitHeight};
+    std::snprintf(item->what,
+                  sizeof item->what,
+                  "%p %p %d %d %d %d %d %d",
+                  static_cast<const void *>(f->color),
+                  static_cast<const void *>(f->cellTexture),
+                  f->side,
+                  f->punchStage,
+                  f->punchArm,
+                  f->flexArm,
+                  f->knockFrames,
+                  ctx->unitWidth * 1000 + ctx->unitHeight);
+}
+
+void describe_text(const Texture *texture, const SDL_Rect &at, const char *text, SceneItem *item) {
+    item->box = texture ? at : SDL_Rect{0, 0, 0, 0};
+    std::snprintf(
+        item->what, sizeof item->what, "%p %s", texture ? static_cast<const void *>(texture->texture) : nullptr, text);
+}
+
+// The items of the bout frame now due.
+void describe_scene(const Game *game, const Context *ctx, Scene *scene) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(gRenderer, &w, &h);
+    scene->renderer = gRenderer;
+    scene->ring = ctx->ring;
+    scene->outputW = w;
+    scene->outputH = h;
+    describe_boxer(game->boxer1, ctx, &scene->items[0]);
+    describe_boxer(game->boxer2, ctx, &scene->items[1]);
+    SDL_Rect at{};
+    const Texture *clock = place_timer(game, &at);
+    describe_text(clock, at, cached_texts[TEXT_CLOCK].text, &scene->items[2]);
+    for (int i = 0; i < 2; ++i) {
+        const Texture *score = place_score(game, i, &at);
+        describe_text(score, at, cached_texts[TEXT_SCORE_1 + i].text, &scene->items[3 + i]);
+    }
+}
+
+bool same_frame_of(const Scene &a, const Scene &b) {
+    return a.renderer && a.renderer == b.renderer && a.outputW == b.outputW && a.outputH == b.outputH &&
+           SDL_RectEquals(&a.ring, &b.ring) && !a.keysHint && !b.keysHint;
+}
+
+// The bout's scene without the pause menu: ground, outline, boxers, clock, scores.
+void draw_scene(const Game *game, const Context *ctx) {
+    draw_ground(ctx);
+    graphics_set_draw_color(ring_outline_color);
+    SDL_RenderDrawRect(gRenderer, &ctx->ring);
+    fighter_render(game->boxer1, 0, 0);
+    fighter_render(game->boxer2, 0, 0);
+    game_render_timer(game);
+    game_render_score(game);
+}
+
+// The ground as fills, which the clip rectangle bounds (a clear ignores it).
+// Opaque colours blended give themselves; on the software renderer a blended
+// fill of a small box also costs less than its unblended fill, which streams
+// past the cache and pays for every part-filled line.
+void fill_ground(const Context *ctx) {
+    SDL_Rect strips[4];
+    const int count = strips_around_ring(ctx->ring, strips);
+    graphics_set_draw_color(ring_shade.color);
+    SDL_RenderFillRect(gRenderer, &ctx->ring);
+    graphics_set_draw_color(game_bg_color);
+    if (count > 0) SDL_RenderFillRects(gRenderer, strips, count);
+    graphics_set_draw_color(ring_color);
+}
+
+// Draws only what changed since the last frame, when the renderer kept that
+// frame and nothing else changed; 0 when the frame must be drawn whole.
+int redraw_changes(const Game *game, const Context *ctx, const Scene &now) {
+    if (!same_frame_of(last_scene, now) || !frame_is_plain_window(ctx->ring) || !ring_shade_tried(ctx) ||
+        !ring_shade.known) {
+        return 0;
+    }
+    for (int i = 0; i < SCENE_ITEMS; ++i) {
+        const SceneItem &was = last_scene.items[i];
+        const SceneItem &is = now.items[i];
+        if (SDL_RectEquals(&was.box, &is.box) && std::strcmp(was.what, is.what) == 0) continue;
+        const SDL_Rect *boxes[] = {&was.box, &is.box};
+        const int distinct = SDL_RectEquals(&was.box, &is.box) ? 1 : 2;
+        for (int b = 0; b < distinct; ++b) {
+            const SDL_Rect *box = boxes[b];
+            if (box->w <= 0 || box->h <= 0) continue;
+            SDL_RenderSetClipRect(gRenderer, box);
+            fill_ground(ctx);
+            graphics_set_draw_color(ring_outline_color);
+            SDL_RenderDrawRect(gRenderer, &ctx->ring);
+            fighter_render(game->boxer1, 0, 0);
+            fighter_render(game->boxer2, 0, 0);
+            game_render_timer(game);
+            game_render_score(game);
+            SDL_RenderSetClipRect(gRenderer, nullptr);
+        }
+    }
+    graphics_set_draw_color(ring_color);
+    return 1;
 }
 
 }  // namespace
@@ -462,68 +725,24 @@ void game_request_end(const Game *game) {
 void game_unload(Game *game) {
     release_texts();
     forget_ring_shade();
+    forget_veils();
+    forget_scene();
     fighter_free(&game->boxer1);
     fighter_free(&game->boxer2);
     std::free(game->cpu);
     game->cpu = nullptr;
 }
 
-void game_render(Game *game) {
-    const Context *ctx = context_get();
-    draw_ground(ctx);
-    graphics_set_draw_color(ring_outline_color);
-    SDL_RenderDrawRect(gRenderer, &ctx->ring);
-    fighter_render(game->boxer1, 0, 0);
-    fighter_render(game->boxer2, 0, 0);
-    game_render_timer(game);
-    game_render_score(game);
-    // Under the ring, so it never hides a boxer; the pause menu shows the same line.
-    if (game->keysHintUntil != 0 && game->pauseState == PAUSE_RUNNING && SDL_GetTicks() < game->keysHintUntil) {
-        const int ringBottom = ctx->ring.y + ctx->ring.h;
-        const int lineY = ringBottom + (ctx->windowHeight - ringBottom - TTF_FontHeight(gFontSmaller)) / 2;
-        game_render_keys_line(game_text_color, lineY);
-    }
-    if (game->pauseState != PAUSE_RUNNING) game_render_pause_menu(game);
-    if (is_lan(ctx) && netInfo.heartbeat + PEER_FREEZE_MS < SDL_GetTicks()) game_render_disconnecting();
-    SDL_RenderPresent(gRenderer);
-}
+namespace {
 
-void game_render_timer(const Game *game) {
-    const Context *ctx = context_get();
-    char text[16];
-    seconds_to_time(game->remaining, text, sizeof text);
-    const Texture *clock =
-        text_texture(TEXT_CLOCK, text, gFont, game_text_color, "Unable to load texture from text (Time)!");
-    if (!clock) return;
-    int x = static_cast<int>((ctx->windowWidth - clock->width) * 0.5);
-    int y = static_cast<int>((ctx->windowHeight - clock->height) * 0.05);
-    texture_render(clock, x, y, nullptr, nullptr);
-}
-
-void game_render_score(const Game *game) {
-    const Context *ctx = context_get();
-    const Fighter *fighters[] = {game->boxer1, game->boxer2};
-    const TextSlot slots[] = {TEXT_SCORE_1, TEXT_SCORE_2};
-    const double centres[] = {0.25, 0.75};
-    for (int i = 0; i < 2; ++i) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", fighters[i]->score);
-        const Texture *score =
-            text_texture(slots[i], text, gFont, game_text_color, "Unable to load texture from text (Score)!");
-        if (!score) continue;
-        int x = static_cast<int>(ctx->windowWidth * centres[i] - score->width * 0.5);
-        int y = static_cast<int>((ctx->windowHeight - score->height) * 0.05);
-        texture_render(score, x, y, nullptr, nullptr);
-    }
-}
-
-void game_render_pause_menu(const Game *game) {
+// The pause menu over the scene; `veil` lays the translucent ring over what is drawn before it.
+void draw_pause_menu(const Game *game, bool veil) {
     const Context *ctx = context_get();
     const double W = ctx->windowWidth;
     const double H = ctx->windowHeight;
 
     // A second translucent layer all but hides the fighters behind the menu.
-    fill_ring();
+    if (veil) fill_ring();
 
     const Texture *title = text_texture(TEXT_PAUSE_TITLE,
                                         "Game Paused",
@@ -567,8 +786,9 @@ void game_render_pause_menu(const Game *game) {
     if (line) draw_centred_text(line, 0.8);
 }
 
-void game_render_disconnecting() {
-    fill_ring();
+// The notice of a silent peer over the scene; `veil` as for the pause menu.
+void draw_disconnecting(bool veil) {
+    if (veil) fill_ring();
     const Texture *notice = text_texture(TEXT_DISCONNECTING,
                                          "Disconnecting",
                                          gFont,
@@ -576,6 +796,66 @@ void game_render_disconnecting() {
                                          "Unable to load texture from text (peer disconnected)!");
     if (notice) draw_centred_text(notice, 0.5);
 }
+
+// The keys of the first bout of a run, under the ring for its first seconds.
+void draw_keys_hint(const Context *ctx) {
+    const int ringBottom = ctx->ring.y + ctx->ring.h;
+    const int lineY = ringBottom + (ctx->windowHeight - ringBottom - TTF_FontHeight(gFontSmaller)) / 2;
+    game_render_keys_line(game_text_color, lineY);
+}
+
+}  // namespace
+
+void game_render(Game *game) {
+    const Context *ctx = context_get();
+    const bool paused = game->pauseState != PAUSE_RUNNING;
+    const bool silent = is_lan(ctx) && netInfo.heartbeat + PEER_FREEZE_MS < SDL_GetTicks();
+    // Under the ring, so it never hides a boxer; the pause menu shows the same line.
+    const bool keysHint = game->keysHintUntil != 0 && !paused && SDL_GetTicks() < game->keysHintUntil;
+    VeiledColours colours{};
+    // Two veils at once (a silent peer over the pause menu) are rare enough to draw plainly.
+    const bool veil = paused != silent && veiled_colours(game, ctx, &colours);
+    if (!paused && !silent && renderer_keeps_pixels()) {
+        Scene now{};
+        describe_scene(game, ctx, &now);
+        now.keysHint = keysHint;
+        if (!redraw_changes(game, ctx, now)) draw_scene(game, ctx);
+        if (keysHint) draw_keys_hint(ctx);
+        last_scene = now;
+        SDL_RenderPresent(gRenderer);
+        return;
+    }
+    forget_scene();
+    if (veil) {
+        draw_veiled_scene(game, ctx, colours);
+        game_render_timer(game);
+        game_render_score(game);
+    } else {
+        draw_scene(game, ctx);
+    }
+    if (keysHint) draw_keys_hint(ctx);
+    if (paused) draw_pause_menu(game, !veil);
+    if (silent) draw_disconnecting(!veil);
+    SDL_RenderPresent(gRenderer);
+}
+
+void game_render_timer(const Game *game) {
+    SDL_Rect at{};
+    const Texture *clock = place_timer(game, &at);
+    if (clock) texture_render(clock, at.x, at.y, nullptr, nullptr);
+}
+
+void game_render_score(const Game *game) {
+    for (int i = 0; i < 2; ++i) {
+        SDL_Rect at{};
+        const Texture *score = place_score(game, i, &at);
+        if (score) texture_render(score, at.x, at.y, nullptr, nullptr);
+    }
+}
+
+void game_render_pause_menu(const Game *game) { draw_pause_menu(game, true); }
+
+void game_render_disconnecting() { draw_disconnecting(true); }
 
 void game_render_keys_line(SDL_Color color, int y) {
     const Context *ctx = context_get();

@@ -18,6 +18,7 @@
 #include "fight/game.hpp"
 #include "media/graphics.hpp"
 #include "net/linked_list.hpp"
+#include "net/messages.hpp"
 #include "net/net.hpp"
 #include "net/peer_list.hpp"
 #include "screens/end_menu.hpp"
@@ -130,18 +131,23 @@ class EveryScreenMatchesPlainDrawing : public ScreenTest, public ::testing::With
         if (GetParam().scaled) SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
     }
 
-    // The plain drawing of the screen now shown, then three frames of its own
-    // (the first may make what later frames reuse), each compared with it.
+    // The screen's own frame right after its last one (what a screen keeps
+    // from frame to frame is tried here), then the plain drawing of the same
+    // state, then two more frames of its own drawn over the plain one.
     void expect_matches(void (*plain)(void *record), const std::string &step) {
         SCOPED_TRACE(step);
+        int w = 0;
+        start_frame();
+        machine()->render(record());
+        const Pixels first = read_output(&w);
         start_frame();
         plain(record());
-        int w = 0;
         const Pixels expected = read_output(&w);
-        for (int repeat = 0; repeat < 3; ++repeat) {
+        EXPECT_TRUE(same_pixels(expected, first, w)) << "frame 1, after the screen's own last frame";
+        for (int repeat = 0; repeat < 2; ++repeat) {
             start_frame();
             machine()->render(record());
-            EXPECT_TRUE(same_pixels(expected, read_output(&w), w)) << "frame " << repeat + 1;
+            EXPECT_TRUE(same_pixels(expected, read_output(&w), w)) << "frame " << repeat + 2;
         }
     }
 };
@@ -253,7 +259,9 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     context_get()->gameMode = MODE_LOCAL;
     enter(STATE_GAME);
     Game *bout = static_cast<Game *>(record());
-    expect_matches(plain_bout, "start of the bout");
+    expect_matches(plain_bout, "start of the bout, with the keys under the ring");
+    bout->keysHintUntil = 0;
+    expect_matches(plain_bout, "the keys gone");
     bout->boxer1->punchStage = 3;
     bout->boxer2->knockFrames = 4;
     bout->boxer2->score = 12;
@@ -262,7 +270,7 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     fighter_set_pos_from_unit(40, 30, bout->boxer1);
     fighter_set_pos_from_unit(50, 34, bout->boxer2);
     expect_matches(plain_bout, "the boxers overlapping");
-    bout->pauseState = 1;
+    bout->pauseState = PAUSED_HERE;
     for (int32_t item = 1; item <= 3; ++item) {
         bout->pauseItem = item;
         expect_matches(plain_bout, "paused, item " + std::to_string(item));
@@ -272,7 +280,7 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     fighter_set_pos_from_unit(0, 0, bout->boxer1);
     fighter_set_pos_from_unit(RING_UNITS_W - FIGHTER_UNITS_W, RING_UNITS_H - FIGHTER_UNITS_H, bout->boxer2);
     expect_matches(plain_bout, "paused, boxers in the ring's corners");
-    bout->pauseState = 0;
+    bout->pauseState = PAUSE_RUNNING;
     expect_matches(plain_bout, "resumed");
 
     // A LAN bout: restart faded in the pause menu, the notice of a silent peer.
@@ -283,12 +291,12 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "champ");
     context_get()->gameMode = MODE_LAN;
     game_load(bout);
-    bout->pauseState = 2;
+    bout->pauseState = PAUSED_BY_OTHER;
     expect_matches(plain_bout, "LAN, paused by the other player");
     for (int i = 0; i < 200 && SDL_GetTicks() < 1600; ++i) SDL_Delay(10);
     net->heartbeat = SDL_GetTicks() - 1500;
     expect_matches(plain_bout, "LAN, silent peer over the pause menu");
-    bout->pauseState = 0;
+    bout->pauseState = PAUSE_RUNNING;
     expect_matches(plain_bout, "LAN, silent peer");
 }
 
