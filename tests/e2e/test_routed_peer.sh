@@ -126,8 +126,15 @@ read -r aligned_left _ <<<"$(fighter_box "$E2E_TMP/host_aligned.png" $F2)"
 read -r walked_left _ <<<"$(fighter_box "$E2E_TMP/host_pre.png" $F2)"
 e2e_log "on the host's screen the guest's boxer walked from x $aligned_left to $walked_left"
 [ "$walked_left" -lt "$aligned_left" ] || e2e_fail "the guest's walk did not reach the host's screen"
-[ "$(fighter_box "$E2E_TMP/guest_pre.png" $F2)" = "$(fighter_box "$E2E_TMP/host_pre.png" $F2)" ] \
-  || e2e_fail "the guest's boxer stands in different places on the two screens"
+# Standing still, the guest's boxer stands where the host put it: the guest shows the host's state.
+same_place() {
+  e2e_shot "$HOST_WID" "$E2E_TMP/host_still.png"
+  [ "$(fighter_box "$1" $F2)" = "$(fighter_box "$E2E_TMP/host_still.png" $F2)" ]
+}
+e2e_wait_shot 3 "$GUEST_WID" "$E2E_TMP/guest_still.png" same_place || e2e_fail "the guest's boxer stands in \
+different places on the two screens: $(fighter_box "$E2E_TMP/guest_still.png" $F2) and $(fighter_box "$E2E_TMP/host_still.png" $F2)"
+e2e_shot "$GUEST_WID" "$E2E_TMP/guest_pre.png"
+e2e_shot "$HOST_WID" "$E2E_TMP/host_pre.png"
 for attempt in 1 2 3 4 5; do
   e2e_press space
   sleep 0.6

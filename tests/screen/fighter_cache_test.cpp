@@ -289,6 +289,9 @@ TEST_P(MatchesPlainDrawing, TheFightFrameThroughClockScoresPosesAndPause) {
     enter_bout(MODE_LOCAL);
     Context *ctx = context_get();
     Game *bout = game();
+    // The first bout's keys line stays up until the restart below, so that
+    // both drawings agree however long the test runs.
+    bout->keysHintUntil = UINT32_MAX;
     expect_frame_matches("start of the bout");
 
     bout->remaining = 59;
@@ -332,6 +335,7 @@ TEST_P(MatchesPlainDrawing, ALanFrameWithFadedRestartAndTheDisconnectNotice) {
     std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "champ");
     enter_bout(MODE_LAN);
     Game *bout = game();
+    bout->keysHintUntil = UINT32_MAX;  // the first bout's keys line, up whenever the frames are drawn
     // Heard just now before each step: a slow machine must not cross the
     // second after which the notice shows between the two drawings compared.
     expect_frame_matches("LAN bout");

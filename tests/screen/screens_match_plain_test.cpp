@@ -259,6 +259,9 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     context_get()->gameMode = MODE_LOCAL;
     enter(STATE_GAME);
     Game *bout = static_cast<Game *>(record());
+    // The first bout's keys line is pinned up, then gone, so that both
+    // drawings agree however long the test runs.
+    bout->keysHintUntil = UINT32_MAX;
     expect_matches(plain_bout, "start of the bout, with the keys under the ring");
     bout->keysHintUntil = 0;
     expect_matches(plain_bout, "the keys gone");
@@ -292,6 +295,9 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     context_get()->gameMode = MODE_LAN;
     game_load(bout);
     bout->pauseState = PAUSED_BY_OTHER;
+    // Heard just now: a slow machine must not cross the second after which the
+    // notice shows between the two drawings compared.
+    net->heartbeat = SDL_GetTicks();
     expect_matches(plain_bout, "LAN, paused by the other player");
     for (int i = 0; i < 200 && SDL_GetTicks() < 1600; ++i) SDL_Delay(10);
     net->heartbeat = SDL_GetTicks() - 1500;
