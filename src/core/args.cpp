@@ -36,7 +36,8 @@ int apply_version(Args *, const char *) {
 }
 
 // A host that cannot be resolved is told and left out; the game starts all the same.
-int apply_peer(Args *, const char *host) {
+int apply_peer(Args *args, const char *host) {
+    ++args->peers;
     net_add_peer(host);
     return ARGS_RUN;
 }

@@ -17,6 +17,7 @@ struct Args {
     int32_t width;   // pixels; 0 when not given (or given as 0)
     int32_t height;  // pixels; 0 when not given (or given as 0)
     int fullscreen;  // 1: --fullscreen
+    int peers;       // how many --peer were given (resolved or not)
 };
 
 // Reads argv[1..argc-1] into `args`: up to two sizes, before or after the

@@ -304,6 +304,7 @@ int main_run(int argc, char *argv[]) {
     int savedFullscreen = 0;
     settings_window(&savedWidth, &savedHeight, &savedFullscreen);
     main_choose_window(savedWidth, savedHeight);
+    settings_peers(args.peers);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // A game that could not start must not look like one that ran and ended.
     int status = 1;

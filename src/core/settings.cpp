@@ -24,7 +24,7 @@ namespace {
 constexpr int DAMAGED_NAMES = 9;
 
 // The keys the game itself reads, each with the values it accepts.
-enum Kind { KIND_SWITCH, KIND_DIFFICULTY, KIND_FIGHT_TIME, KIND_COLOR, KIND_SIZE, KIND_NAME };
+enum Kind { KIND_SWITCH, KIND_DIFFICULTY, KIND_FIGHT_TIME, KIND_COLOR, KIND_SIZE, KIND_NAME, KIND_HOST };
 
 struct KnownKey {
     const char *key;
@@ -41,7 +41,16 @@ constexpr KnownKey known_keys[] = {
     {"fullscreen", KIND_SWITCH},
     {"window_width", KIND_SIZE},
     {"window_height", KIND_SIZE},
+    {"peer.1", KIND_HOST},
+    {"peer.2", KIND_HOST},
+    {"peer.3", KIND_HOST},
+    {"peer.4", KIND_HOST},
+    {"peer.5", KIND_HOST},
+    {"peer.6", KIND_HOST},
+    {"peer.7", KIND_HOST},
+    {"peer.8", KIND_HOST},
 };
+static_assert(NET_PEER_MAX == 8, "one peer.N key for each peer");
 
 struct Entry {
     char key[SETTINGS_KEY_SIZE];
@@ -132,6 +141,10 @@ int accepted(Kind kind, std::string_view value) {
     case KIND_COLOR: return value == "white" || value == "black";
     case KIND_SIZE: return read_int(value, &number) && number >= 1 && number <= WINDOW_SIZE_MAX;
     case KIND_NAME: return value.size() <= static_cast<size_t>(USERNAME_SIZE - 1);
+    case KIND_HOST:
+        return !value.empty() && value.size() < static_cast<size_t>(NET_PEER_HOST_SIZE) &&
+               value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_") ==
+                   std::string_view::npos;
     }
     return 0;
 }
@@ -510,6 +523,31 @@ void settings_window(int32_t *width, int32_t *height, int *fullscreen) {
     *height = int_value("window_height", 0);
     if (*width == 0 || *height == 0) *width = *height = 0;
     *fullscreen = switch_value("fullscreen", 0);
+}
+
+void settings_peers(int given) {
+    char key[SETTINGS_KEY_SIZE];
+    if (given == 0) {
+        for (int n = 1; n <= NET_PEER_MAX; ++n) {
+            std::snprintf(key, sizeof key, "peer.%d", n);
+            const char *host = settings_get(key);
+            if (host) net_add_peer(host);
+        }
+        return;
+    }
+    int changed = 0;
+    for (int n = 1; n <= NET_PEER_MAX; ++n) {
+        std::snprintf(key, sizeof key, "peer.%d", n);
+        const char *host = net_peer_host(n - 1);
+        Entry *kept = find(key);
+        if (host && !refusal(key, host)) {
+            changed |= keep(key, host, 0);
+        } else if (kept) {
+            drop(kept);
+            changed = 1;
+        }
+    }
+    if (changed) save();
 }
 
 void settings_watch() {

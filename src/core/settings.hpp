@@ -48,6 +48,11 @@ void settings_apply();
 // whether it was last in fullscreen.
 void settings_window(int32_t *width, int32_t *height, int *fullscreen);
 
+// The LAN peers (`peer.1` to `peer.8`). When the command line named peers
+// (`given` > 0), those the network module could resolve replace the ones kept;
+// otherwise each kept host is added to the network module's peers.
+void settings_peers(int given);
+
 // Starts watching the settings as they stand now (after start-up, so that
 // the command line is not written to the file).
 void settings_watch();

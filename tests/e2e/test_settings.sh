@@ -74,6 +74,15 @@ e2e_find_window player
 stop_game player
 has_setting player "window_width = 1200" || e2e_fail "a size from the command line replaced the one kept"
 
+e2e_log "peers named on the command line are kept, sizes after the options"
+# An address inside this test's own network namespace.
+e2e_start_game peers "$E2E_ROOT" --peer 10.231.0.9 --peer=10.231.0.10 640 480
+e2e_find_window peers
+[ "$(e2e_window_size "$E2E_WID")" = 640x480 ] || e2e_fail "sizes after --peer: the window is $(e2e_window_size "$E2E_WID")"
+stop_game peers
+has_setting peers "peer.1 = 10.231.0.9" && has_setting peers "peer.2 = 10.231.0.10" \
+  || e2e_fail "the peers were not kept: $(cat "$(e2e_settings_file peers)" 2>&1)"
+
 e2e_log "a damaged file"
 settings=$(e2e_settings_file damaged)
 mkdir -p "$(dirname "$settings")"

@@ -375,3 +375,49 @@ TEST_F(SettingsTest, WindowSizeAndFullscreenComeBackFromTheFile) {
     EXPECT_EQ(height, 0);
     EXPECT_EQ(fullscreen, 0);
 }
+
+TEST_F(SettingsTest, PeersNamedOnTheCommandLineAreKeptForLaterRuns) {
+    net_clear_peers();
+    write_text(file, "peer.1 = 10.2.0.7\npeer.2 = 10.2.0.8\npeer.3 = 10.2.0.9\n");
+    start_run();
+    settings_peers(0);
+    ASSERT_EQ(net_peer_count(), 3) << "a run without --peer takes the kept ones";
+    EXPECT_STREQ(net_peer_host(0), "10.2.0.7");
+    EXPECT_STREQ(net_peer_host(2), "10.2.0.9");
+    EXPECT_FALSE(exists(file + ".damaged"));
+
+    // A run naming two peers, one of them beyond resolving: the one that
+    // resolved replaces all three.
+    net_clear_peers();
+    start_run();
+    testing::internal::CaptureStdout();
+    net_add_peer("10.3.0.1");
+    net_add_peer("10.3");
+    testing::internal::GetCapturedStdout();
+    settings_peers(2);
+    const std::string text = read_text(file);
+    EXPECT_NE(text.find("peer.1 = 10.3.0.1\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("peer.2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("peer.3"), std::string::npos) << text;
+
+    net_clear_peers();
+    start_run();
+    settings_peers(0);
+    ASSERT_EQ(net_peer_count(), 1);
+    EXPECT_STREQ(net_peer_host(0), "10.3.0.1");
+    net_clear_peers();
+}
+
+TEST_F(SettingsTest, APeerThatIsNoHostNameIsADamagedLine) {
+    net_clear_peers();
+    write_text(file, "peer.1 = 10.2.0.7 10.2.0.8\npeer.2 = box-2.lan\npeer.9 = 10.2.0.1\n");
+    std::string printed = start_run();
+    EXPECT_NE(printed.find(": line 1 is damaged (value out of range)"), std::string::npos) << printed;
+    testing::internal::CaptureStdout();
+    settings_peers(0);  // box-2.lan may or may not resolve here
+    testing::internal::GetCapturedStdout();
+    EXPECT_LE(net_peer_count(), 1) << "neither the damaged line nor peer.9 gives a peer";
+    if (net_peer_count() == 1) { EXPECT_STREQ(net_peer_host(0), "box-2.lan"); }
+    EXPECT_STREQ(settings_get("peer.2"), "box-2.lan");
+    net_clear_peers();
+}
