@@ -110,7 +110,7 @@ void args_print_usage() {
         "Usage: kanvel-boxing [WIDTH [HEIGHT]] [OPTION...]\n"
         "A top-down boxing game for one or two players: against the computer, two on one\n"
         "keyboard, or two machines on the local network.\n\n"
-        "  WIDTH HEIGHT    window size in pixels: %d x %d when missing or 0, at most %d\n",
+        "  WIDTH HEIGHT    window size in pixels, %d x %d if missing or 0, up to %d\n",
         ARGS_DEFAULT_WIDTH,
         ARGS_DEFAULT_HEIGHT,
         WINDOW_SIZE_MAX);
