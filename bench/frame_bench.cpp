@@ -110,7 +110,9 @@ int bench_rounds = DEFAULT_ROUNDS;
 int bench_only = -1;                 // index into configs, -1 for all
 int bench_finish = 1;                // 0: leave GL frames unfinished, as a bare present does on the offscreen driver
 const char *bench_screen = nullptr;  // only the screens whose name holds this text, with the empty frame
-int bench_plain = 1;                 // 0: skip the plain drawings (for profiling the game's own)
+int bench_plain = 1;
+int bench_paced = 0;  // 1: each frame padded to 33 ms with a sleep, as the main loop does                 // 0: skip
+                      // the plain drawings (for profiling the game's own)
 
 // Mesa's GL on the offscreen driver draws into a buffer that nobody shows, and
 // leaves the frame's drawing undone until something needs its pixels: a
@@ -207,7 +209,11 @@ double median(std::vector<double> values) {
 // Runs `frames` frames of one screen and returns their cost per frame.
 Cost time_frames(Screen &screen, int firstFrame, int frames) {
     Clocks start = now();
-    for (int i = 0; i < frames; ++i) screen.frame(firstFrame + i);
+    for (int i = 0; i < frames; ++i) {
+        const Uint32 began = SDL_GetTicks();
+        screen.frame(firstFrame + i);
+        if (bench_paced) SDL_Delay(context_frame_delay(SDL_GetTicks() - began));
+    }
     Clocks end = now();
     return Cost{(end.cpu - start.cpu) * 1000.0 / frames, (end.wall - start.wall) * 1000.0 / frames};
 }
@@ -376,6 +382,8 @@ int run_config(const Config &config, Result *result) {
 
     context_get()->gameMode = MODE_LOCAL;
     enter(STATE_GAME);
+    // The keys shown under the ring in the first seconds of the first bout are not the bout's steady frame.
+    static_cast<Game *>(machine()->stateObject)->keysHintUntil = 0;
     measure_pair(result, "bout", pose_bout, plain_bout);
 
     pose_bout(0);
@@ -432,12 +440,15 @@ void print_result(const Result &r) {
 
 void usage() {
     std::printf(
-        "usage: frame_bench [--frames N] [--rounds N] [--only K] [--screen TEXT] [--no-plain] [--no-finish]\n"
+        "usage: frame_bench [--frames N] [--rounds N] [--only K] [--screen TEXT] [--no-plain] [--paced] [--no-finish]\n"
         "  times every screen in rounds of N frames (default %d) and keeps the median of\n"
         "  the rounds (default %d); --only K runs the K-th configuration alone (1 to %d:\n"
         "  default renderer 800x640, 1920x1080, software renderer 800x640, 1920x1080).\n"
         "  --screen TEXT times only the screens whose name holds TEXT, and --no-plain\n"
         "  leaves out the plain drawing of each (both for profiling).\n"
+        "  --paced pads every frame to 33 ms with a sleep, as the game does, so the\n"
+        "  figures are those of the game idling on each screen (with SDL_VIDEODRIVER=x11\n"
+        "  under an X server, on a real window).\n"
         "  Columns: CPU time of the whole process per frame, wall time, the ratio to the\n"
         "  empty frame, the share of one core at 30 frames a second; then the same for\n"
         "  the plain drawing of the same frame, and how many times cheaper the game is.\n"
@@ -457,6 +468,8 @@ int parse_args(int argc, char *argv[]) {
             bench_rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--no-finish") == 0) {
             bench_finish = 0;
+        } else if (std::strcmp(argv[i], "--paced") == 0) {
+            bench_paced = 1;
         } else if (std::strcmp(argv[i], "--no-plain") == 0) {
             bench_plain = 0;
         } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) {

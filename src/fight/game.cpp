@@ -470,7 +470,8 @@ struct Scene {
     SDL_Renderer *renderer;  // not owned; null when the window holds no bout frame to build on
     SDL_Rect ring;
     int outputW, outputH;
-    int keysHint;  // the line of keys under the ring, shown for a few seconds: such frames are drawn whole
+    int keysHint;     // the line of keys under the ring, shown for a few seconds: such frames are drawn whole
+    char veiled[64];  // the pause menu or notice over the scene, "" for none
     SceneItem items[SCENE_ITEMS];
 };
 
@@ -525,7 +526,16 @@ void describe_scene(const Game *game, const Context *ctx, Scene *scene) {
 
 bool same_frame_of(const Scene &a, const Scene &b) {
     return a.renderer && a.renderer == b.renderer && a.outputW == b.outputW && a.outputH == b.outputH &&
-           SDL_RectEquals(&a.ring, &b.ring) && !a.keysHint && !b.keysHint;
+           SDL_RectEquals(&a.ring, &b.ring) && !a.keysHint && !b.keysHint && std::strcmp(a.veiled, b.veiled) == 0;
+}
+
+bool same_items(const Scene &a, const Scene &b) {
+    for (int i = 0; i < SCENE_ITEMS; ++i) {
+        if (!SDL_RectEquals(&a.items[i].box, &b.items[i].box) || std::strcmp(a.items[i].what, b.items[i].what) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The bout's scene without the pause menu: ground, outline, boxers, clock, scores.
@@ -556,8 +566,8 @@ void fill_ground(const Context *ctx) {
 // Draws only what changed since the last frame, when the renderer kept that
 // frame and nothing else changed; 0 when the frame must be drawn whole.
 int redraw_changes(const Game *game, const Context *ctx, const Scene &now) {
-    if (!same_frame_of(last_scene, now) || !frame_is_plain_window(ctx->ring) || !ring_shade_tried(ctx) ||
-        !ring_shade.known) {
+    if (!same_frame_of(last_scene, now) || now.veiled[0] != '\0' || !frame_is_plain_window(ctx->ring) ||
+        !ring_shade_tried(ctx) || !ring_shade.known) {
         return 0;
     }
     for (int i = 0; i < SCENE_ITEMS; ++i) {
@@ -825,7 +835,28 @@ void game_render(Game *game) {
         SDL_RenderPresent(gRenderer);
         return;
     }
-    forget_scene();
+    if (veil && renderer_keeps_pixels()) {
+        // Nothing moves under the pause menu: a frame like the last one is already in the window.
+        Scene now{};
+        describe_scene(game, ctx, &now);
+        std::snprintf(now.veiled,
+                      sizeof now.veiled,
+                      "%d %d %d %d %d %.10s",
+                      game->pauseState,
+                      game->pauseItem,
+                      ctx->soundOn,
+                      ctx->gameMode,
+                      silent ? 1 : 0,
+                      netInfo.peerUsername);
+        const bool unchanged = same_frame_of(last_scene, now) && same_items(last_scene, now);
+        last_scene = now;
+        if (unchanged) {
+            SDL_RenderPresent(gRenderer);
+            return;
+        }
+    } else {
+        forget_scene();
+    }
     if (veil) {
         draw_veiled_scene(game, ctx, colours);
         game_render_timer(game);

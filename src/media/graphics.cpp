@@ -2,6 +2,7 @@
 #include "media/graphics.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/context.hpp"
 #include "media/window.hpp"
@@ -108,6 +109,39 @@ void graphics_fill_opaque(SDL_Color color, const SDL_Rect *rects, int count) {
     }
     SDL_SetRenderDrawBlendMode(gRenderer, mode);
 }
+
+namespace {
+
+// The last frame a screen described to graphics_frame_repeats.
+struct FrameMemo {
+    SDL_Renderer *renderer;  // not owned; null when nothing is recorded
+    int outputW, outputH;
+    char signature[256];
+};
+
+FrameMemo frame_memo;
+
+}  // namespace
+
+int graphics_frame_repeats(const char *signature) {
+    SDL_RendererInfo info{};
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(gRenderer, &w, &h);
+    const bool keeps = SDL_GetRendererInfo(gRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+                       graphics_frame_is_plain();
+    const bool repeats = keeps && frame_memo.renderer == gRenderer && frame_memo.outputW == w &&
+                         frame_memo.outputH == h && std::strcmp(frame_memo.signature, signature) == 0;
+    frame_memo = FrameMemo{};
+    if (keeps) {
+        frame_memo.renderer = gRenderer;
+        frame_memo.outputW = w;
+        frame_memo.outputH = h;
+        std::snprintf(frame_memo.signature, sizeof frame_memo.signature, "%s", signature);
+    }
+    return repeats ? 1 : 0;
+}
+
+void graphics_forget_frame() { frame_memo = FrameMemo{}; }
 
 void graphics_fill_window(SDL_Color color) {
     // An opaque colour blended over the window gives the colour itself, so on a

@@ -55,3 +55,13 @@ int graphics_frame_is_plain();
 // Fills rectangles (the whole frame for null) with `color` written as it is,
 // without blending; gives the blend mode back and leaves `color` as the draw colour.
 void graphics_fill_opaque(SDL_Color color, const SDL_Rect *rects, int count);
+
+// For a screen whose frames often repeat: 1 when the software renderer, which
+// keeps the window's pixels from one frame to the next, still shows the frame
+// last described by the same `signature` (at the same size, drawn one to one),
+// so presenting it again is enough. Records `signature` for the next call; a
+// longer signature than 255 bytes is cut, so it must fit.
+int graphics_frame_repeats(const char *signature);
+
+// Forgets the recorded frame, for a screen about to draw something else.
+void graphics_forget_frame();

@@ -87,6 +87,7 @@ void handle_key(EndMenuState *menu, SDL_Keycode key) {
 
 void end_load(EndMenuState *menu, const FightResult *result) {
     const Context *ctx = context_get();
+    graphics_forget_frame();
     menu->score1 = result->score1;
     menu->score2 = result->score2;
     texture_load_from_rendered_text("Game Over", &gameOver, gFontBigger, text_color_dark);
@@ -138,7 +139,44 @@ void end_render_menu(const EndMenuState *menu) {
     for (int i = 0; i < END_ITEMS; ++i) menu_draw_centred(menu->itemTextures[i], menu_row_y(END_ITEM_ROWS[i]));
 }
 
+namespace {
+
+// Everything the end screen's frame is drawn from; it changes with the selection only.
+void describe_frame(const EndMenuState *menu, char *text, size_t size) {
+    const Fighter *boxers[2] = {fighter1, fighter2};
+    int used = std::snprintf(text,
+                             size,
+                             "end %d %p %p %p %p",
+                             menu->selected,
+                             static_cast<void *>(gameOver.texture),
+                             static_cast<void *>(finalScore.texture),
+                             static_cast<void *>(menu->itemTextures[0] ? menu->itemTextures[0]->texture : nullptr),
+                             static_cast<void *>(menu->itemTextures[1] ? menu->itemTextures[1]->texture : nullptr));
+    for (const Fighter *f : boxers) {
+        if (!f || used < 0 || static_cast<size_t>(used) >= size) continue;
+        used += std::snprintf(text + used,
+                              size - used,
+                              " %d %d %d %d %d %d %d %p",
+                              f->x,
+                              f->y,
+                              f->side,
+                              f->punchStage,
+                              f->punchArm,
+                              f->flexArm,
+                              f->knockFrames,
+                              static_cast<const void *>(f->color));
+    }
+}
+
+}  // namespace
+
 void end_render(EndMenuState *menu) {
+    char frame[256];
+    describe_frame(menu, frame, sizeof frame);
+    if (graphics_frame_repeats(frame)) {
+        SDL_RenderPresent(gRenderer);
+        return;
+    }
     graphics_fill_window(bg_color_menus);
     end_render_winner(menu);
     end_render_menu(menu);
@@ -146,6 +184,7 @@ void end_render(EndMenuState *menu) {
 }
 
 void end_unload(EndMenuState *menu) {
+    graphics_forget_frame();
     fighter_free(&fighter1);
     fighter_free(&fighter2);
     texture_destroy(&finalScore);
