@@ -44,7 +44,7 @@ int apply_peer(Args *args, const char *host) {
 
 constexpr Option options[] = {
     {"--fullscreen", nullptr, "start in fullscreen (F11 or Alt+Return switches at any time)", apply_fullscreen},
-    {"--peer", "HOST", "also send room announcements to HOST (up to 8; see the README)", apply_peer},
+    {"--peer", "HOST", "also announce rooms to HOST (up to 8; kept for later runs)", apply_peer},
     {"--help", nullptr, "print this help and exit", apply_help},
     {"--version", nullptr, "print the version and exit", apply_version},
 };
@@ -110,7 +110,7 @@ void args_print_usage() {
         "Usage: kanvel-boxing [WIDTH [HEIGHT]] [OPTION...]\n"
         "A top-down boxing game for one or two players: against the computer, two on one\n"
         "keyboard, or two machines on the local network.\n\n"
-        "  WIDTH HEIGHT    window size in pixels, %d x %d when missing or 0, at most %d\n",
+        "  WIDTH HEIGHT    window size in pixels, %d x %d if missing or 0, up to %d\n",
         ARGS_DEFAULT_WIDTH,
         ARGS_DEFAULT_HEIGHT,
         WINDOW_SIZE_MAX);
@@ -123,7 +123,8 @@ void args_print_usage() {
     std::printf(
         "\nKeys: in menus Up and Down choose, Return takes, Escape goes back. In a bout the\n"
         "arrow keys walk and Space punches (fighter 2 of \"2 Player\": W A S D and Tab),\n"
-        "Escape pauses. F11 or Alt+Return toggles fullscreen; the window can be resized.\n\n");
+        "Escape pauses; Options > Controls changes these keys. F11 or Alt+Return toggles\n"
+        "fullscreen; the window can be resized.\n\n");
     char path[SETTINGS_PATH_SIZE];
     if (settings_path(path, sizeof path)) {
         std::printf("Settings are kept in %s\n", path);
