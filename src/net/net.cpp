@@ -151,6 +151,13 @@ int send_to_group(const void *data, int length) {
 }
 
 int add_peer_address(const char *host, in_addr address) {
+    // Two names for one machine would send it every datagram twice.
+    for (int i = 0; i < peerCount; ++i) {
+        if (peers[i].destination.sin_addr.s_addr == address.s_addr) {
+            std::printf("Peer %s is %s again: sent to once\n", host, peers[i].host);
+            return 1;
+        }
+    }
     NetPeer &peer = peers[peerCount];
     std::snprintf(peer.host, sizeof peer.host, "%s", host);
     inet_ntop(AF_INET, &address, peer.address, sizeof peer.address);

@@ -372,6 +372,24 @@ TEST_F(NetPeerTest, AddsAddressesAndNamesAndSkipsWhatCannotBeUsed) {
     EXPECT_EQ(net_peer_address(2), nullptr);
 }
 
+TEST_F(NetPeerTest, AMachineGivenTwiceIsOnePeer) {
+    ASSERT_EQ(net_add_peer("127.0.0.1"), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_add_peer("localhost"), 1);
+    EXPECT_EQ(net_add_peer("127.0.0.1"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Peer localhost is 127.0.0.1 again: sent to once\nPeer 127.0.0.1 is 127.0.0.1 again: sent to once\n");
+    EXPECT_EQ(net_peer_count(), 1);
+
+    ASSERT_EQ(net_init(NET_MODE_MULTICAST), 1);
+    char message[150] = "a8 AB12cdEF 5 champ 0  3 120 1 1 1 2";
+    ASSERT_EQ(net_send_udp_abstract(DEST_GROUP, message, sizeof message), 1);
+    ASSERT_TRUE(readable_soon());
+    char buffer[NET_RECEIVE_BUFFER];
+    EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), sizeof message);
+    EXPECT_FALSE(readable_soon());
+}
+
 TEST_F(NetPeerTest, TakesAtMostEightPeers) {
     for (int i = 0; i < NET_PEER_MAX; ++i) {
         const std::string host = "10.9.0." + std::to_string(i + 1);
