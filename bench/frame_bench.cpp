@@ -378,6 +378,10 @@ int run_config(const Config &config, Result *result) {
     enter(STATE_OPTIONS);
     measure_pair(result, "options", nullptr, plain_options);
 
+    // Timed alone: its drawing is the plain one but for the background, which the other menus compare.
+    enter(STATE_CONTROLS);
+    measure_pair(result, "controls", nullptr, nullptr);
+
     measure_lobby(result);
 
     context_get()->gameMode = MODE_LOCAL;

@@ -116,7 +116,7 @@ namespace {
 struct FrameMemo {
     SDL_Renderer *renderer;  // not owned; null when nothing is recorded
     int outputW, outputH;
-    char signature[256];
+    char signature[512];
 };
 
 FrameMemo frame_memo;

@@ -60,7 +60,7 @@ void graphics_fill_opaque(SDL_Color color, const SDL_Rect *rects, int count);
 // keeps the window's pixels from one frame to the next, still shows the frame
 // last described by the same `signature` (at the same size, drawn one to one),
 // so presenting it again is enough. Records `signature` for the next call; a
-// longer signature than 255 bytes is cut, so it must fit.
+// longer signature than 511 bytes is cut, so it must fit.
 int graphics_frame_repeats(const char *signature);
 
 // Forgets the recorded frame, for a screen about to draw something else.

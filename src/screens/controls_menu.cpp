@@ -105,6 +105,7 @@ void handle_waiting(ControlsMenuState *menu, SDL_Scancode key) {
 }  // namespace
 
 void controls_load(ControlsMenuState *menu) {
+    graphics_forget_frame();
     make_text(&menu->title, "Controls", gFontBigger, text_color_dark);
     const char *headings[2] = {"Player 1", "Player 2"};
     const char *padHeadings[2] = {"Pad 1", "Pad 2"};
@@ -150,6 +151,20 @@ void controls_update(ControlsMenuState *) {}
 
 void controls_render(ControlsMenuState *menu) {
     const Context *ctx = context_get();
+    // The table changes only with the selection, a wait for a key and a new key.
+    char frame[512];
+    int used = std::snprintf(frame, sizeof frame, "controls %d %d", menu->selected, menu->waiting);
+    for (int action = 0; action < KEYMAP_ACTIONS && used > 0 && static_cast<size_t>(used) < sizeof frame; ++action) {
+        used += std::snprintf(frame + used,
+                              sizeof frame - used,
+                              " %d %p",
+                              static_cast<int>(keymap.keys[action]),
+                              static_cast<void *>(menu->keys[action].texture));
+    }
+    if (graphics_frame_repeats(frame)) {
+        SDL_RenderPresent(gRenderer);
+        return;
+    }
     graphics_fill_window(bg_color_menus);
     draw_centred(&menu->title, static_cast<int>(ctx->windowHeight * TITLE_Y));
 
@@ -179,6 +194,7 @@ void controls_render(ControlsMenuState *menu) {
 }
 
 void controls_unload(ControlsMenuState *menu) {
+    graphics_forget_frame();
     texture_destroy(&menu->title);
     for (Texture &texture : menu->headers) texture_destroy(&texture);
     for (Texture &texture : menu->padHeaders) texture_destroy(&texture);
