@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/context.hpp"
@@ -236,11 +237,15 @@ inline void reference_options_render(const OptionsMenuState *menu) {
     reference_draw_centred(&option1, static_cast<int>(h * 0.3));
     reference_draw_centred(&option3, static_cast<int>(h * 0.4));
     reference_draw_centred(&option4, static_cast<int>(h * 0.5));
-    reference_draw_centred(&controls_row, static_cast<int>(h * (4 * 0.1 + 0.3)));
+    const SDL_Rect &ring = context_get()->ring;
+    const int controlsY = std::max(static_cast<int>(h * (4 * 0.1 + 0.3)), ring.y + ring.h);
+    reference_draw_centred(&controls_row, controlsY);
     if (fighter1) reference_fighter_render(fighter1, 0, 0);
     if (fighter2) reference_fighter_render(fighter2, 0, 0);
     reference_draw_centred(&difficulty_hint, static_cast<int>(h * 0.8));
-    reference_draw_arrows(&option3, static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3)));
+    const int arrowsY =
+        menu->selected == OPTIONS_ROW_CONTROLS ? controlsY : static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3));
+    reference_draw_arrows(&option3, arrowsY);
     SDL_RenderPresent(gRenderer);
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/context.hpp"
+#include "core/utf8.hpp"
 #include "core/utility.hpp"
 #include "media/window.hpp"
 #include "net/net.hpp"
@@ -515,7 +516,11 @@ void settings_apply() {
     ctx->fighter1Color = color_value("fighter1_color", ctx->fighter1Color);
     ctx->fighter2Color = color_value("fighter2_color", ctx->fighter2Color);
     const char *name = settings_get("lan_name");
-    if (name) std::snprintf(netInfo.username, sizeof netInfo.username, "%s", name);
+    if (name) {
+        // The reader has held the name to the field already; appending whole characters keeps it so.
+        netInfo.username[0] = '\0';
+        utf8_append(netInfo.username, sizeof netInfo.username, name);
+    }
 }
 
 void settings_window(int32_t *width, int32_t *height, int *fullscreen) {

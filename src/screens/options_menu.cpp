@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,7 +25,6 @@ Texture controls_row = {};
 namespace {
 
 constexpr int OPTIONS_ROWS = 5;
-constexpr int32_t OPTIONS_ROW_CONTROLS = 5;
 constexpr int OPTIONS_TIME_TEXT_SIZE = 30;
 constexpr int32_t PREVIEW1_UNIT_X = 29;
 constexpr int32_t PREVIEW2_UNIT_X = 67;
@@ -102,8 +102,15 @@ void handle_key(OptionsMenuState *menu, SDL_Keycode key) {
     }
 }
 
-// Row r (0 for sound) of the screen, shared by its text and its arrows.
-int row_y(int32_t row) { return menu_row_y(row * 0.1 + 0.3); }
+// Row r (0 for sound) of the screen, shared by its text and its arrows. The previews'
+// grid is whole pixels and can reach past their row (at 900 px they end at 636, below
+// 0.7 H): the Controls row then starts where they end, so its text never touches them.
+int row_y(int32_t row) {
+    const int y = menu_row_y(row * 0.1 + 0.3);
+    if (row != OPTIONS_ROW_CONTROLS - 1) return y;
+    const SDL_Rect &ring = context_get()->ring;
+    return std::max(y, ring.y + ring.h);
+}
 
 }  // namespace
 

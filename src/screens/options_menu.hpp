@@ -5,6 +5,9 @@
 
 #include "media/texture.hpp"
 
+// The row (1 for sound) that opens the controls screen, below the previews.
+inline constexpr int32_t OPTIONS_ROW_CONTROLS = 5;
+
 // Texts the screen owns while shown: the title, the sound, difficulty, time and controls rows, the hint.
 extern Texture title;
 extern Texture option1;

@@ -350,3 +350,52 @@ TEST_F(OptionsScreen, SaysWhatEachDifficultyDoesBelowThePreviews) {
         press(SDLK_RETURN);
     }
 }
+
+namespace {
+
+struct WindowSize {
+    int width, height;
+};
+
+void PrintTo(const WindowSize &size, std::ostream *out) { *out << size.width << " x " << size.height; }
+
+class OptionsScreenSizes : public ScreenTest, public ::testing::WithParamInterface<WindowSize> {
+  protected:
+    int width() const override { return GetParam().width; }
+    int height() const override { return GetParam().height; }
+};
+
+}  // namespace
+
+// The previews' whole-pixel grid reaches past 0.7 H at some heights (900 and 600 px):
+// the Controls row and its arrows then start below them, never over them.
+TEST_P(OptionsScreenSizes, TheControlsRowNeverTouchesThePreviews) {
+    enter_options();
+    const SDL_Rect ring = context_get()->ring;
+    const int previewsBottom = ring.y + ring.h;
+    const int rowY = std::max(static_cast<int>(context_get()->windowHeight * 0.7), previewsBottom);
+    press(SDLK_UP);
+    ASSERT_EQ(menu()->selected, 5);
+    const std::vector<uint32_t> frame = render_frame();
+    const int w = context_get()->windowWidth;
+    EXPECT_EQ(fixture_text_mismatches(frame, "Controls", gFont, text_color_dark, -1, rowY), 0);
+    // Nothing of the row's text or arrows above where the previews end.
+    const SDL_Rect row = fixture_drawn_in(frame, SDL_Rect{0, rowY, w, controls_row.height});
+    ASSERT_GT(row.w, 0);
+    EXPECT_GE(row.y, previewsBottom);
+    const SDL_Rect colours[2] = {
+        fixture_find_color(frame, player1_color, SDL_Rect{0, 0, w, context_get()->windowHeight}),
+        fixture_find_color(frame, player2_color, SDL_Rect{0, 0, w, context_get()->windowHeight}),
+    };
+    for (const SDL_Rect &preview : colours) {
+        ASSERT_GT(preview.w, 0);
+        EXPECT_LE(preview.y + preview.h, row.y);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OptionsScreenSizes,
+                         ::testing::Values(WindowSize{800, 640}, WindowSize{1600, 900}, WindowSize{800, 600},
+                                           WindowSize{1920, 1080}),
+                         [](const ::testing::TestParamInfo<WindowSize> &param) {
+                             return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
+                         });
