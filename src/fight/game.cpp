@@ -229,12 +229,7 @@ bool frame_is_plain_window(const SDL_Rect &ring) {
     int outputW = 0, outputH = 0;
     SDL_GetRendererOutputSize(gRenderer, &outputW, &outputH);
     if (ring.x < 0 || ring.y < 0 || ring.x + ring.w > outputW || ring.y + ring.h > outputH) return false;
-    SDL_Rect viewport = {0, 0, 0, 0};
-    SDL_RenderGetViewport(gRenderer, &viewport);
-    float scaleX = 1.0f, scaleY = 1.0f;
-    SDL_RenderGetScale(gRenderer, &scaleX, &scaleY);
-    return viewport.x == 0 && viewport.y == 0 && viewport.w == outputW && viewport.h == outputH && scaleX == 1.0f &&
-           scaleY == 1.0f && !SDL_RenderIsClipEnabled(gRenderer);
+    return graphics_frame_is_plain();
 }
 
 // The colour the renderer makes of the translucent ring over the background.
@@ -538,15 +533,20 @@ bool same_items(const Scene &a, const Scene &b) {
     return true;
 }
 
-// The bout's scene without the pause menu: ground, outline, boxers, clock, scores.
-void draw_scene(const Game *game, const Context *ctx) {
-    draw_ground(ctx);
+// What stands on the ground: outline, boxers, clock, scores.
+void draw_over_ground(const Game *game, const Context *ctx) {
     graphics_set_draw_color(ring_outline_color);
     SDL_RenderDrawRect(gRenderer, &ctx->ring);
     fighter_render(game->boxer1, 0, 0);
     fighter_render(game->boxer2, 0, 0);
     game_render_timer(game);
     game_render_score(game);
+}
+
+// The bout's scene without the pause menu.
+void draw_scene(const Game *game, const Context *ctx) {
+    draw_ground(ctx);
+    draw_over_ground(game, ctx);
 }
 
 // The ground as fills, which the clip rectangle bounds (a clear ignores it).
@@ -581,12 +581,7 @@ int redraw_changes(const Game *game, const Context *ctx, const Scene &now) {
             if (box->w <= 0 || box->h <= 0) continue;
             SDL_RenderSetClipRect(gRenderer, box);
             fill_ground(ctx);
-            graphics_set_draw_color(ring_outline_color);
-            SDL_RenderDrawRect(gRenderer, &ctx->ring);
-            fighter_render(game->boxer1, 0, 0);
-            fighter_render(game->boxer2, 0, 0);
-            game_render_timer(game);
-            game_render_score(game);
+            draw_over_ground(game, ctx);
             SDL_RenderSetClipRect(gRenderer, nullptr);
         }
     }
