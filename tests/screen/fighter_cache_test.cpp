@@ -57,29 +57,6 @@ Pixels read_window() {
     return read_area(SDL_Rect{0, 0, ctx->windowWidth, ctx->windowHeight});
 }
 
-// Success when both areas hold the same pixels; else how many differ and where the first is.
-::testing::AssertionResult same_pixels(const Pixels &plain, const Pixels &game, SDL_Rect area) {
-    if (plain.size() != game.size()) return ::testing::AssertionFailure() << "areas of different sizes";
-    size_t differing = 0;
-    size_t first = 0;
-    for (size_t i = 0; i < plain.size(); ++i) {
-        if (plain[i] == game[i]) continue;
-        if (differing == 0) first = i;
-        ++differing;
-    }
-    if (differing == 0) return ::testing::AssertionSuccess();
-    char where[160];
-    std::snprintf(where,
-                  sizeof where,
-                  "%zu pixels differ; the first at (%d, %d): plain %08x, game %08x",
-                  differing,
-                  area.x + static_cast<int>(first % area.w),
-                  area.y + static_cast<int>(first / area.w),
-                  plain[first],
-                  game[first]);
-    return ::testing::AssertionFailure() << where;
-}
-
 // The box of a fighter drawn with cells of cw x ch, two pixels wider on every side, inside the window.
 SDL_Rect box_of(const Fighter &fighter, int32_t cw, int32_t ch) {
     const Context *ctx = context_get();
@@ -179,7 +156,7 @@ class MatchesPlainDrawing : public ScreenTest, public ::testing::WithParamInterf
                 paint_ground(box);
                 fighter_render(&fighter, cellW, cellH);
                 const Pixels game = read_area(box);
-                ::testing::AssertionResult same = same_pixels(plain, game, box);
+                ::testing::AssertionResult same = fixture_same_pixels(plain, game, box);
                 if (!same) {
                     ++failures;
                     ADD_FAILURE() << pose_text(pose, colour) << " at (" << x << ", " << y << ") with cells of " << cw
@@ -209,7 +186,7 @@ class MatchesPlainDrawing : public ScreenTest, public ::testing::WithParamInterf
         const Pixels plain = read_window();
         for (int repeat = 0; repeat < 2; ++repeat) {
             game_render(game());
-            EXPECT_TRUE(same_pixels(plain, read_window(), window)) << "game frame " << repeat + 1;
+            EXPECT_TRUE(fixture_same_pixels(plain, read_window(), window)) << "game frame " << repeat + 1;
         }
     }
 };
@@ -282,7 +259,7 @@ TEST_P(MatchesPlainDrawing, AFighterWithoutItsCellTextureDrawsNothing) {
     paint_ground(box);
     const Pixels ground = read_area(box);
     fighter_render(&fighter, 0, 0);
-    EXPECT_TRUE(same_pixels(ground, read_area(box), box));
+    EXPECT_TRUE(fixture_same_pixels(ground, read_area(box), box));
 }
 
 TEST_P(MatchesPlainDrawing, TheFightFrameThroughClockScoresPosesAndPause) {

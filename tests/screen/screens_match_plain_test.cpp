@@ -64,28 +64,6 @@ Pixels read_output(int *width) {
     return pixels;
 }
 
-::testing::AssertionResult same_pixels(const Pixels &plain, const Pixels &game, int width) {
-    if (plain.size() != game.size()) return ::testing::AssertionFailure() << "frames of different sizes";
-    size_t differing = 0;
-    size_t first = 0;
-    for (size_t i = 0; i < plain.size(); ++i) {
-        if (plain[i] == game[i]) continue;
-        if (differing == 0) first = i;
-        ++differing;
-    }
-    if (differing == 0) return ::testing::AssertionSuccess();
-    char where[160];
-    std::snprintf(where,
-                  sizeof where,
-                  "%zu pixels differ; the first at (%d, %d): plain %08x, game %08x",
-                  differing,
-                  static_cast<int>(first % width),
-                  static_cast<int>(first / width),
-                  plain[first],
-                  game[first]);
-    return ::testing::AssertionFailure() << where;
-}
-
 class EveryScreenMatchesPlainDrawing : public ScreenTest, public ::testing::WithParamInterface<Setup> {
   protected:
     int width() const override { return GetParam().width; }
@@ -143,11 +121,14 @@ class EveryScreenMatchesPlainDrawing : public ScreenTest, public ::testing::With
         start_frame();
         plain(record());
         const Pixels expected = read_output(&w);
-        EXPECT_TRUE(same_pixels(expected, first, w)) << "frame 1, after the screen's own last frame";
+        EXPECT_TRUE(fixture_same_pixels(expected, first, SDL_Rect{0, 0, w, static_cast<int>(first.size()) / w}))
+            << "frame 1, after the screen's own last frame";
         for (int repeat = 0; repeat < 2; ++repeat) {
             start_frame();
             machine()->render(record());
-            EXPECT_TRUE(same_pixels(expected, read_output(&w), w)) << "frame " << repeat + 2;
+            EXPECT_TRUE(fixture_same_pixels(
+                expected, read_output(&w), SDL_Rect{0, 0, w, static_cast<int>(expected.size()) / w}))
+                << "frame " << repeat + 2;
         }
     }
 };

@@ -151,3 +151,26 @@ int fixture_text_mismatches(const std::vector<uint32_t> &frame, const char *text
     texture_destroy(&texture);
     return count;
 }
+
+::testing::AssertionResult fixture_same_pixels(const std::vector<uint32_t> &plain, const std::vector<uint32_t> &game,
+                                               SDL_Rect area) {
+    if (plain.size() != game.size()) return ::testing::AssertionFailure() << "areas of different sizes";
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] == game[i]) continue;
+        if (differing == 0) first = i;
+        ++differing;
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    char where[160];
+    std::snprintf(where,
+                  sizeof where,
+                  "%zu pixels differ; the first at (%d, %d): plain %08x, game %08x",
+                  differing,
+                  area.x + static_cast<int>(first % area.w),
+                  area.y + static_cast<int>(first / area.w),
+                  plain[first],
+                  game[first]);
+    return ::testing::AssertionFailure() << where;
+}

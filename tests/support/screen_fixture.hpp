@@ -59,6 +59,11 @@ int fixture_texture_mismatches(const std::vector<uint32_t> &frame, const Texture
 int fixture_text_mismatches(const std::vector<uint32_t> &frame, const char *text, TTF_Font *font, SDL_Color color,
                             int x, int y, SDL_Color background = bg_color_menus);
 
+// Success when two readings of `area` hold the same pixels; else how many differ
+// and where the first is, in window pixels.
+::testing::AssertionResult fixture_same_pixels(const std::vector<uint32_t> &plain, const std::vector<uint32_t> &game,
+                                               SDL_Rect area);
+
 // Gtest fixture: an 800 x 640 game in-process, torn down after each test.
 class ScreenTest : public ::testing::Test {
   protected:
