@@ -248,22 +248,27 @@ RingShade ring_shade;
 void forget_ring_shade() { ring_shade = RingShade{}; }
 
 bool ring_shade_tried(const Context *ctx) {
-    const SDL_Rect &ring = ctx->ring;
-    return ring_shade.renderer == gRenderer && ring_shade.ring.x == ring.x && ring_shade.ring.y == ring.y &&
-           ring_shade.ring.w == ring.w && ring_shade.ring.h == ring.h;
+    return ring_shade.renderer == gRenderer && SDL_RectEquals(&ring_shade.ring, &ctx->ring);
+}
+
+// The colour of one pixel of the frame being drawn; 0 when the renderer cannot read it back.
+int read_pixel(int x, int y, SDL_Color *color) {
+    Uint32 pixel = 0;
+    const SDL_Rect at = {x, y, 1, 1};
+    if (SDL_RenderReadPixels(gRenderer, &at, SDL_PIXELFORMAT_RGBA8888, &pixel, sizeof pixel) != 0) return 0;
+    *color = SDL_Color{static_cast<Uint8>(pixel >> 24),
+                       static_cast<Uint8>(pixel >> 16),
+                       static_cast<Uint8>(pixel >> 8),
+                       static_cast<Uint8>(pixel)};
+    return 1;
 }
 
 // Reads the ring's colour back from the frame being drawn, right after the plain fill.
 void learn_ring_shade(const Context *ctx) {
-    Uint32 pixel = 0;
-    const SDL_Rect corner = {ctx->ring.x, ctx->ring.y, 1, 1};
     ring_shade.renderer = gRenderer;
     ring_shade.ring = ctx->ring;
-    ring_shade.known = SDL_RenderReadPixels(gRenderer, &corner, SDL_PIXELFORMAT_RGBA8888, &pixel, sizeof pixel) == 0;
-    ring_shade.color = SDL_Color{static_cast<Uint8>(pixel >> 24),
-                                 static_cast<Uint8>(pixel >> 16),
-                                 static_cast<Uint8>(pixel >> 8),
-                                 static_cast<Uint8>(pixel)};
+    ring_shade.color = SDL_Color{0, 0, 0, 0};
+    ring_shade.known = read_pixel(ctx->ring.x, ctx->ring.y, &ring_shade.color);
 }
 
 // The four strips of the window around the ring; the number that have a size.
@@ -395,12 +400,7 @@ int veiled(SDL_Color from, SDL_Color *to) {
     graphics_fill_opaque(from, &probe, 1);
     graphics_set_draw_color(ring_color);
     SDL_RenderFillRect(gRenderer, &probe);
-    Uint32 pixel = 0;
-    if (SDL_RenderReadPixels(gRenderer, &probe, SDL_PIXELFORMAT_RGBA8888, &pixel, sizeof pixel) != 0) return 0;
-    *to = SDL_Color{static_cast<Uint8>(pixel >> 24),
-                    static_cast<Uint8>(pixel >> 16),
-                    static_cast<Uint8>(pixel >> 8),
-                    static_cast<Uint8>(pixel)};
+    if (!read_pixel(probe.x, probe.y, to)) return 0;
     veil_table.veils[veil_table.count++] = Veil{from, *to};
     return 1;
 }
@@ -524,11 +524,13 @@ bool same_frame_of(const Scene &a, const Scene &b) {
            SDL_RectEquals(&a.ring, &b.ring) && !a.keysHint && !b.keysHint && std::strcmp(a.veiled, b.veiled) == 0;
 }
 
+bool same_item(const SceneItem &a, const SceneItem &b) {
+    return SDL_RectEquals(&a.box, &b.box) && std::strcmp(a.what, b.what) == 0;
+}
+
 bool same_items(const Scene &a, const Scene &b) {
     for (int i = 0; i < SCENE_ITEMS; ++i) {
-        if (!SDL_RectEquals(&a.items[i].box, &b.items[i].box) || std::strcmp(a.items[i].what, b.items[i].what) != 0) {
-            return false;
-        }
+        if (!same_item(a.items[i], b.items[i])) return false;
     }
     return true;
 }
@@ -573,7 +575,7 @@ int redraw_changes(const Game *game, const Context *ctx, const Scene &now) {
     for (int i = 0; i < SCENE_ITEMS; ++i) {
         const SceneItem &was = last_scene.items[i];
         const SceneItem &is = now.items[i];
-        if (SDL_RectEquals(&was.box, &is.box) && std::strcmp(was.what, is.what) == 0) continue;
+        if (same_item(was, is)) continue;
         const SDL_Rect *boxes[] = {&was.box, &is.box};
         const int distinct = SDL_RectEquals(&was.box, &is.box) ? 1 : 2;
         for (int b = 0; b < distinct; ++b) {

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,13 +19,6 @@ constexpr uint32_t GUEST_WINDOW_MARGIN_MS = 10;
 constexpr int READ_WINDOW_MAX_EXPECTED = 2;
 // More than a full socket of datagrams: a flood cannot hold the frame in the window.
 constexpr int READ_WINDOW_MAX_READS = 512;
-
-int from_peer() {
-    const char *sender = net_get_sender_ip();
-    return sender && net_sender_ip_match(sender);
-}
-
-int32_t clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
 
 void to_message(const Fighter *fighter, MessageFighter *sent) {
     fighter_get_unit_from_pos(&sent->unitX, &sent->unitY, fighter);
@@ -42,11 +36,11 @@ void to_message(const Fighter *fighter, MessageFighter *sent) {
 void from_message(const MessageFighter *sent, Fighter *fighter) {
     fighter_set_pos_from_unit(sent->unitX, sent->unitY, fighter);
     fighter->side = sent->side;
-    fighter->punchStage = clamp(sent->punchStage, 0, LAST_PUNCH_STAGE);
+    fighter->punchStage = std::clamp<int32_t>(sent->punchStage, 0, LAST_PUNCH_STAGE);
     fighter->punchArm = sent->punchArm;
     fighter->punchFrames = sent->punchFrames;
-    fighter->knockFrames = clamp(sent->knockFrames, 0, KNOCK_BACK_FRAMES);
-    fighter->flexArm = clamp(sent->flexArm, 0, FLEX_NONE);
+    fighter->knockFrames = std::clamp<int32_t>(sent->knockFrames, 0, KNOCK_BACK_FRAMES);
+    fighter->flexArm = std::clamp<int32_t>(sent->flexArm, 0, FLEX_NONE);
     fighter->score = sent->score;
 }
 
@@ -93,7 +87,7 @@ void lan_fight_read_window(Game *game, char expected, int guest) {
         // Anyone on the LAN can send to the port: only the peer's datagrams
         // count, so a stranger's can neither take the peer's places in the
         // window, nor end it, nor overwrite the one kept.
-        if ((buffer[0] != MSG_LEAVE_GAME && buffer[0] != expected) || !from_peer()) continue;
+        if ((buffer[0] != MSG_LEAVE_GAME && buffer[0] != expected) || !net_sender_is_peer()) continue;
         std::memcpy(kept, buffer, sizeof kept);
         keptLength = length;
         if (buffer[0] == MSG_LEAVE_GAME) {

@@ -1,6 +1,7 @@
 // src/net/messages.cpp — the nine LAN messages: encoding and sending, decoding, and the one acceptance check.
 #include "net/messages.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -106,22 +107,20 @@ int send_fight_message(const Message *fight, char letter) {
 
 // --- decoding ----------------------------------------------------------------
 
-int32_t clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
-
 int32_t sign(int32_t value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
 
 // Nine numbers of a game state: one boxer as the host has it. The fields that
 // select sprites are the fight's to hold to their ranges.
 void read_fighter(TokenReader *reader, MessageFighter *fighter) {
-    fighter->unitX = clamp(token_read_number(reader), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT);
-    fighter->unitY = clamp(token_read_number(reader), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT);
-    fighter->side = clamp(token_read_number(reader), 0, 1);
+    fighter->unitX = std::clamp<int32_t>(token_read_number(reader), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT);
+    fighter->unitY = std::clamp<int32_t>(token_read_number(reader), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT);
+    fighter->side = std::clamp<int32_t>(token_read_number(reader), 0, 1);
     fighter->punchStage = token_read_number(reader);
-    fighter->punchArm = clamp(token_read_number(reader), 0, 1);
-    fighter->punchFrames = clamp(token_read_number(reader), 0, MAX_PUNCH_FRAMES);
+    fighter->punchArm = std::clamp<int32_t>(token_read_number(reader), 0, 1);
+    fighter->punchFrames = std::clamp<int32_t>(token_read_number(reader), 0, MAX_PUNCH_FRAMES);
     fighter->knockFrames = token_read_number(reader);
     fighter->flexArm = token_read_number(reader);
-    fighter->score = clamp(token_read_number(reader), 0, MAX_SCORE);
+    fighter->score = std::clamp<int32_t>(token_read_number(reader), 0, MAX_SCORE);
 }
 
 void decode_body(TokenReader *reader, Message *message) {
@@ -146,7 +145,7 @@ void decode_body(TokenReader *reader, Message *message) {
         message->number = static_cast<uint32_t>(token_read_number(reader));
         read_fighter(reader, &message->fighters[0]);
         read_fighter(reader, &message->fighters[1]);
-        message->remaining = clamp(token_read_number(reader), 0, MAX_REMAINING);
+        message->remaining = std::clamp<int32_t>(token_read_number(reader), 0, MAX_REMAINING);
         message->pauseState = token_read_number(reader);
         break;
     case MSG_KEY_PRESS:
@@ -241,11 +240,6 @@ int test_passes(CheckTest test, int holds) {
     return 0;
 }
 
-int from_peer() {
-    const char *sender = net_get_sender_ip();
-    return sender && net_sender_ip_match(sender);
-}
-
 }  // namespace
 
 int messages_encode(const Message *message, char *buffer) {
@@ -319,7 +313,7 @@ int interpret_message(const char *message, int length, const MessageSituation *s
     // Rooms are made with ids of exactly this length; any other names no room,
     // even where its first bytes would.
     if (!row || !role_fits(row->role) || accepted->roomIdLength != ROOM_ID_LENGTH) return 0;
-    const int peer = from_peer();
+    const int peer = net_sender_is_peer();
     const int ownRoom = net_room_ids_match(netInfo.roomId, accepted->roomId);
     if (!test_passes(row->sender, peer) || !test_passes(row->room, ownRoom)) return 0;
     if (row->order == ORDER_NEWER) {

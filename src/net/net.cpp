@@ -341,6 +341,8 @@ int net_sender_ip_match(const char *ip) {
     return ipLength == peerLength && std::strncmp(ip, netInfo.peerIp, IP_TEXT_SIZE - 1) == 0;
 }
 
+int net_sender_is_peer() { return net_sender_ip_match(net_get_sender_ip()); }
+
 int net_room_ids_match(const char *a, const char *b) {
     if (!a || !b) return 0;
     if (strnlen(a, ROOM_ID_SIZE) != ROOM_ID_LENGTH || strnlen(b, ROOM_ID_SIZE) != ROOM_ID_LENGTH) return 0;

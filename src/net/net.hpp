@@ -124,6 +124,9 @@ const char *net_get_sender_ip();
 // 1 when ip equals peerIp.
 int net_sender_ip_match(const char *ip);
 
+// 1 when the last datagram read came from peerIp.
+int net_sender_is_peer();
+
 // 1 when both are the same 8-character room id.
 int net_room_ids_match(const char *a, const char *b);
 
