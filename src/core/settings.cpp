@@ -86,21 +86,9 @@ Watched seen;
 constexpr const char *switch_text(int on) { return on ? "on" : "off"; }
 
 int valid_utf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        if (more < 0 || i + static_cast<size_t>(more) >= text.size()) return 0;
-        if (c == 0xC0 || c == 0xC1 || c > 0xF4) return 0;  // over-long two-byte forms, beyond U+10FFFF
-        uint32_t code = more == 0 ? c : c & (0x3F >> more);
-        for (int k = 1; k <= more; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return 0;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (code < least[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-        i += more + 1;
+    for (size_t i = 0, step = 0; i < text.size(); i += step) {
+        step = utf8_char_length(text.data() + i, text.size() - i);
+        if (step == 0) return 0;
     }
     return 1;
 }

@@ -34,7 +34,6 @@ constexpr int32_t PAUSE_ITEMS = 3;
 
 constexpr int32_t END_SCREEN_DELAY_S = 2;
 constexpr uint32_t PEER_FREEZE_MS = 1000;
-constexpr int LEAVE_MESSAGES = 3;
 
 constexpr SDL_Color ring_outline_color = {0, 90, 100, 255};
 constexpr Uint8 FADED_ALPHA = 75;
@@ -119,10 +118,7 @@ void pause_menu_action(Game *game, Context *ctx) {
         game_load(game);
         break;
     case PAUSE_ITEM_QUIT:
-        // Sent three times since datagrams may be lost and nothing answers them.
-        if (is_lan(ctx)) {
-            for (int i = 0; i < LEAVE_MESSAGES; ++i) messages_leave_game();
-        }
+        if (is_lan(ctx)) messages_leave_game_repeated();
         state_request(STATE_MAIN_MENU);
         break;
     default: break;

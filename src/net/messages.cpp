@@ -289,6 +289,12 @@ int messages_kick_game() { return send_lobby_message(MSG_KICK_GAME, DEST_PEER); 
 int messages_cancel_game() { return send_lobby_message(MSG_CANCEL_GAME, DEST_GROUP); }
 int messages_leave_game() { return send_lobby_message(MSG_LEAVE_GAME, DEST_PEER); }
 
+int messages_leave_game_repeated() {
+    int sent = 0;
+    for (int i = 0; i < LEAVE_MESSAGES; ++i) sent |= messages_leave_game();
+    return sent;
+}
+
 int messages_decode(const char *buffer, int length, Message *message) {
     *message = Message{};
     if (!buffer || length <= 0) return 0;

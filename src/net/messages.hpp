@@ -83,6 +83,12 @@ int messages_kick_game();
 int messages_cancel_game();
 int messages_leave_game();
 
+// A leave is sent this many times: datagrams may be lost and nothing answers it.
+inline constexpr int LEAVE_MESSAGES = 3;
+
+// Sends MSG_LEAVE_GAME to the peer LEAVE_MESSAGES times; returns 1 when any went out.
+int messages_leave_game_repeated();
+
 // Reads the text of a received datagram (at most `length` bytes, ending at its
 // first zero byte) into one record. Returns 1 when the letter is known and
 // every field it carries could be read; 0 otherwise, the message then being

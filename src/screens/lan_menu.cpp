@@ -47,7 +47,6 @@ constexpr int32_t HOST_ITEM_KICK = 3;
 
 constexpr int CANCEL_MESSAGES = 3;
 constexpr int START_MESSAGES_PER_FRAME = 3;
-constexpr int LEAVE_MESSAGES = 3;
 constexpr unsigned NETWORK_WAIT_US = 1000;
 constexpr int READS_PER_FRAME = 64;
 
@@ -178,7 +177,7 @@ void set_time_text(int32_t seconds) {
 void give_up_start(LanMenuState *menu) {
     menu->starting = 0;
     net_setup_p2p_struct();
-    for (int i = 0; i < LEAVE_MESSAGES; ++i) messages_leave_game();
+    messages_leave_game_repeated();
     net_reset_peer_info();
 }
 
