@@ -9,6 +9,7 @@
 #include "media/window.hpp"
 #include "core/state_machine.hpp"
 #include "media/graphics.hpp"
+#include "screens/menu.hpp"
 
 namespace {
 
@@ -57,10 +58,6 @@ void draw_at(const Texture *texture, int x, int y) {
     if (texture->texture) texture_render(texture, x, y, nullptr, nullptr);
 }
 
-void draw_centred(const Texture *texture, int y) {
-    if (texture->texture) draw_at(texture, (context_get()->windowWidth - texture->width) / 2, y);
-}
-
 // The arrow pair frames a whole row of the table, as high as its text.
 void draw_row_arrows(int y, int height) {
     const Context *ctx = context_get();
@@ -83,8 +80,8 @@ void choose(ControlsMenuState *menu) {
 
 void handle_choosing(ControlsMenuState *menu, SDL_Keycode key) {
     switch (key) {
-    case SDLK_DOWN: menu->selected = menu->selected >= CONTROLS_ROWS ? 1 : menu->selected + 1; break;
-    case SDLK_UP: menu->selected = menu->selected <= 1 ? CONTROLS_ROWS : menu->selected - 1; break;
+    case SDLK_DOWN: menu->selected = menu_step(menu->selected, 1, CONTROLS_ROWS); break;
+    case SDLK_UP: menu->selected = menu_step(menu->selected, -1, CONTROLS_ROWS); break;
     case SDLK_RETURN: choose(menu); break;
     case SDLK_ESCAPE: state_request(STATE_OPTIONS); break;
     default: break;
@@ -166,7 +163,7 @@ void controls_render(ControlsMenuState *menu) {
         return;
     }
     graphics_fill_window(bg_color_menus);
-    draw_centred(&menu->title, static_cast<int>(ctx->windowHeight * TITLE_Y));
+    menu_draw_centred(&menu->title, static_cast<int>(ctx->windowHeight * TITLE_Y));
 
     for (int player = 0; player < 2; ++player) {
         const int y = line_y(HEADING_LINE[player]);
@@ -181,7 +178,7 @@ void controls_render(ControlsMenuState *menu) {
         draw_at(&menu->pads[action], column_x(PAD_X), y);
     }
     const int resetY = line_y(line_of_row(CONTROLS_ROW_RESET));
-    draw_centred(&menu->reset, resetY);
+    menu_draw_centred(&menu->reset, resetY);
 
     const int selectedY = line_y(line_of_row(menu->selected));
     if (menu->selected == CONTROLS_ROW_RESET) {
@@ -189,7 +186,7 @@ void controls_render(ControlsMenuState *menu) {
     } else {
         draw_row_arrows(selectedY, menu->labels[menu->selected - 1].height);
     }
-    draw_centred(&menu->help[menu->waiting ? 1 : 0], static_cast<int>(ctx->windowHeight * HELP_Y));
+    menu_draw_centred(&menu->help[menu->waiting ? 1 : 0], static_cast<int>(ctx->windowHeight * HELP_Y));
     SDL_RenderPresent(gRenderer);
 }
 
