@@ -40,6 +40,7 @@ constexpr int FRAMES_PER_SECOND = 30;
 constexpr int SCORE_EVERY_FRAMES = 45;
 constexpr int BENCH_ROOMS = 4;
 constexpr int FIGHT_SECONDS = 120;
+constexpr Uint32 WINDOW_SETTLE_WAIT_MS = 600;
 
 struct Config {
     const char *driver;  // SDL render driver hint; "" for the game's own choice
@@ -249,6 +250,7 @@ struct Row {
     const char *name;
     Cost cost;
     Cost plain;  // cpu 0 when not measured
+    Cost empty;  // the empty frame, timed in the same alternating rounds
 };
 
 struct Result {
@@ -275,6 +277,10 @@ int start_game(const Config &config) {
     if (!graphics_load()) return 0;
     if (!sounds_load()) return 0;
     state_change(machine());
+    // A frame that repeats is drawn whole for a while after a window event, as
+    // after the window opens: let those pass, as they do before a player idles.
+    SDL_PumpEvents();
+    SDL_Delay(WINDOW_SETTLE_WAIT_MS);
     return 1;
 }
 
@@ -294,7 +300,11 @@ void measure_pair(Result *result, const char *name, const std::function<void(int
                },
                {},
                {}};
-    std::vector<Screen *> screens = {&own};
+    // The empty frame runs in the same rounds: on llvmpipe its cost drifts by
+    // a factor of two or more over a minute with the state of the caches, and
+    // a ratio to an empty frame timed earlier would measure that drift.
+    Screen empty{"empty", [](int) { empty_frame(); }, {}, {}};
+    std::vector<Screen *> screens = {&empty, &own};
     Screen reference{name,
                      [&prepare, plain](int frame) {
                          if (prepare) prepare(frame);
@@ -305,7 +315,7 @@ void measure_pair(Result *result, const char *name, const std::function<void(int
     if (plain && bench_plain) screens.push_back(&reference);
     if (bench_screen && !std::strstr(name, bench_screen)) return;
     measure(screens);
-    result->rows.push_back(Row{name, own.cost, reference.cost});
+    result->rows.push_back(Row{name, own.cost, reference.cost, empty.cost});
 }
 
 void plain_main_menu(void *record) { reference_main_menu_render(static_cast<const MainMenuState *>(record)); }
@@ -405,15 +415,17 @@ int run_config(const Config &config, Result *result) {
 // The share of one core a screen keeps busy at 30 frames a second when nothing moves.
 double core_share(const Cost &cost) { return cost.cpu * FRAMES_PER_SECOND / 10.0; }
 
+// `empty` is the empty frame timed beside the screen; the ratios are to it.
 void print_row(const char *name, const Cost &cost, const Cost &empty, const Cost *plain) {
-    if (cost.cpu <= 0) {
+    if (cost.cpu <= 0 || empty.cpu <= 0) {
         std::printf("  %-26s %11s\n", name, "not timed");
         return;
     }
-    std::printf("  %-26s %8.3f ms %8.3f ms %6.2f x %7.1f %%",
+    std::printf("  %-26s %8.3f ms %8.3f ms %8.3f ms %6.2f x %7.1f %%",
                 name,
                 cost.cpu,
                 cost.wall,
+                empty.cpu,
                 cost.cpu / empty.cpu,
                 core_share(cost));
     if (plain && plain->cpu > 0) {
@@ -428,10 +440,11 @@ void print_row(const char *name, const Cost &cost, const Cost &empty, const Cost
 
 void print_result(const Result &r) {
     std::printf("\n%s renderer (%s), %d x %d\n", r.config->label, r.renderer, r.config->width, r.config->height);
-    std::printf("  %-26s %11s %11s %8s %9s   %11s %8s %9s   %7s\n",
+    std::printf("  %-26s %11s %11s %11s %8s %9s   %11s %8s %9s   %7s\n",
                 "screen",
                 "CPU/frame",
                 "wall/frame",
+                "empty beside",
                 "x empty",
                 "core@30",
                 "plain CPU",
@@ -439,7 +452,7 @@ void print_result(const Result &r) {
                 "core@30",
                 "gain");
     print_row("empty frame", r.empty, r.empty, nullptr);
-    for (const Row &row : r.rows) print_row(row.name, row.cost, r.empty, &row.plain);
+    for (const Row &row : r.rows) print_row(row.name, row.cost, row.empty, &row.plain);
 }
 
 void usage() {

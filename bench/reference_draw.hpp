@@ -32,6 +32,12 @@ inline constexpr SDL_Color reference_ring_outline_color = {0, 90, 100, 255};
 inline constexpr Uint8 reference_faded_alpha = 75;
 inline constexpr uint32_t reference_peer_freeze_ms = 1000;
 
+// The plain drawing shows a frame no screen described: the screen's next frame is drawn whole.
+inline void reference_present() {
+    graphics_forget_frame();
+    SDL_RenderPresent(gRenderer);
+}
+
 inline const int32_t (*reference_arm_sprite(const Fighter *fighter, int arm))[SPRITE_COLUMNS] {
     if (fighter->punchArm == arm && (fighter->punchStage == 2 || fighter->punchStage == 4)) return upper_left_1;
     if (fighter->punchArm == arm && fighter->punchStage == 3) return upper_left_2;
@@ -171,7 +177,11 @@ inline void reference_game_render(bool present) {
         reference_fill_ring();
         if (reference_make_text("Disconnecting", gFont, text_color_red)) reference_draw_temp_centred(0.5);
     }
-    if (present) SDL_RenderPresent(gRenderer);
+    if (present) {
+        reference_present();
+    } else {
+        graphics_forget_frame();
+    }
 }
 
 // --- the menu screens ---------------------------------------------------------
@@ -227,7 +237,7 @@ inline void reference_main_menu_render(const MainMenuState *menu) {
                    static_cast<int>(0.98 * h - menu->version.height),
                    nullptr,
                    nullptr);
-    SDL_RenderPresent(gRenderer);
+    reference_present();
 }
 
 inline void reference_options_render(const OptionsMenuState *menu) {
@@ -246,7 +256,7 @@ inline void reference_options_render(const OptionsMenuState *menu) {
     const int arrowsY =
         menu->selected == OPTIONS_ROW_CONTROLS ? controlsY : static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3));
     reference_draw_arrows(&option3, arrowsY);
-    SDL_RenderPresent(gRenderer);
+    reference_present();
 }
 
 inline void reference_end_render(const EndMenuState *menu) {
@@ -263,7 +273,7 @@ inline void reference_end_render(const EndMenuState *menu) {
     for (int i = 0; i < 2; ++i) {
         if (menu->itemTextures[i]) reference_draw_centred(menu->itemTextures[i], static_cast<int>(h * rows[i]));
     }
-    SDL_RenderPresent(gRenderer);
+    reference_present();
 }
 
 // --- the lobby ------------------------------------------------------------------
@@ -392,5 +402,5 @@ inline void reference_lan_render(const LanMenuState *menu) {
         break;
     default: break;
     }
-    SDL_RenderPresent(gRenderer);
+    reference_present();
 }

@@ -524,11 +524,22 @@ bool same_item(const SceneItem &a, const SceneItem &b) {
     return SDL_RectEquals(&a.box, &b.box) && std::strcmp(a.what, b.what) == 0;
 }
 
-bool same_items(const Scene &a, const Scene &b) {
-    for (int i = 0; i < SCENE_ITEMS; ++i) {
-        if (!same_item(a.items[i], b.items[i])) return false;
+// Everything a bout frame shows, as text.
+void scene_signature(const Scene &scene, char *text, size_t size) {
+    int used = std::snprintf(text,
+                             size,
+                             "bout %d %d %d %d %d [%s]",
+                             scene.ring.x,
+                             scene.ring.y,
+                             scene.ring.w,
+                             scene.ring.h,
+                             scene.keysHint,
+                             scene.veiled);
+    for (const SceneItem &item : scene.items) {
+        if (used < 0 || static_cast<size_t>(used) >= size) return;
+        used += std::snprintf(
+            text + used, size - used, " %d %d %d %d %s;", item.box.x, item.box.y, item.box.w, item.box.h, item.what);
     }
-    return true;
 }
 
 // What stands on the ground: outline, boxers, clock, scores.
@@ -815,23 +826,10 @@ void game_render(Game *game) {
     const bool silent = is_lan(ctx) && netInfo.heartbeat + PEER_FREEZE_MS < SDL_GetTicks();
     // Under the ring, so it never hides a boxer; the pause menu shows the same line.
     const bool keysHint = game->keysHintUntil != 0 && !paused && SDL_GetTicks() < game->keysHintUntil;
-    VeiledColours colours{};
-    // Two veils at once (a silent peer over the pause menu) are rare enough to draw plainly.
-    const bool veil = paused != silent && veiled_colours(game, ctx, &colours);
-    if (!paused && !silent && renderer_keeps_pixels()) {
-        Scene now{};
-        describe_scene(game, ctx, &now);
-        now.keysHint = keysHint;
-        if (!redraw_changes(game, ctx, now)) draw_scene(game, ctx);
-        if (keysHint) draw_keys_hint(ctx);
-        last_scene = now;
-        SDL_RenderPresent(gRenderer);
-        return;
-    }
-    if (veil && renderer_keeps_pixels()) {
-        // Nothing moves under the pause menu: a frame like the last one is already in the window.
-        Scene now{};
-        describe_scene(game, ctx, &now);
+    Scene now{};
+    describe_scene(game, ctx, &now);
+    now.keysHint = keysHint;
+    if (paused || silent) {
         std::snprintf(now.veiled,
                       sizeof now.veiled,
                       "%d %d %d %d %d %.10s",
@@ -841,15 +839,26 @@ void game_render(Game *game) {
                       ctx->gameMode,
                       silent ? 1 : 0,
                       netInfo.peerUsername);
-        const bool unchanged = same_frame_of(last_scene, now) && same_items(last_scene, now);
-        last_scene = now;
-        if (unchanged) {
-            SDL_RenderPresent(gRenderer);
-            return;
-        }
-    } else {
-        forget_scene();
     }
+    // A bout frame like the one shown (the pause menu over a still scene, or
+    // nobody moving between two ticks of the clock) is not drawn again.
+    char frame[1024];
+    scene_signature(now, frame, sizeof frame);
+    if (graphics_frame_repeats(frame)) return;
+    if (!paused && !silent && renderer_keeps_pixels()) {
+        if (!redraw_changes(game, ctx, now)) draw_scene(game, ctx);
+        if (keysHint) draw_keys_hint(ctx);
+        last_scene = now;
+        graphics_present();
+        return;
+    }
+    // A veiled frame is drawn whole: the next frame cannot build on it.
+    forget_scene();
+    // Learning a veiled colour draws a pixel into the frame, so only a frame
+    // about to be drawn over it may learn one.
+    VeiledColours colours{};
+    // Two veils at once (a silent peer over the pause menu) are rare enough to draw plainly.
+    const bool veil = paused != silent && veiled_colours(game, ctx, &colours);
     if (veil) {
         draw_veiled_scene(game, ctx, colours);
         game_render_timer(game);
@@ -860,7 +869,7 @@ void game_render(Game *game) {
     if (keysHint) draw_keys_hint(ctx);
     if (paused) draw_pause_menu(game, !veil);
     if (silent) draw_disconnecting(!veil);
-    SDL_RenderPresent(gRenderer);
+    graphics_present();
 }
 
 void game_render_timer(const Game *game) {

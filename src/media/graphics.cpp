@@ -56,8 +56,75 @@ void close_font(TTF_Font **font) {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t FRAME_SIGNATURE_SIZE = 1024;
+// A window manager may resize or uncover the window some time after the event
+// that started it, and not every platform says when a window lost its pixels:
+// frames are drawn whole for a while after any window event, and a frame that
+// repeats is still drawn again once a second.
+constexpr Uint32 WINDOW_SETTLE_MS = 500;
+constexpr Uint32 FRAME_REDRAW_MS = 1000;
+
+// Where and how a frame covers the renderer's output.
+struct FrameGeometry {
+    SDL_Renderer *renderer;  // not owned
+    int outputW, outputH;
+    SDL_Rect viewport;
+    float scaleX, scaleY;
+};
+
+// The frame the window shows and the one being drawn, as screens described them.
+struct FrameMemo {
+    int shown;                             // 1 while the window shows the frame `signature` names
+    int pending;                           // 1 between a frame's graphics_frame_repeats and its present
+    Uint32 drawnAt;                        // SDL ticks when the frame shown was presented
+    FrameGeometry geometry;                // of the frame shown, or pending
+    char signature[FRAME_SIGNATURE_SIZE];  // of the frame shown, or pending
+};
+
+FrameMemo frame_memo;
+int frame_watching = 0;
+Uint32 window_event_at = 0;  // SDL ticks of the last window event
+
+FrameGeometry frame_geometry() {
+    FrameGeometry g{};
+    g.renderer = gRenderer;
+    SDL_GetRendererOutputSize(gRenderer, &g.outputW, &g.outputH);
+    SDL_RenderGetViewport(gRenderer, &g.viewport);
+    SDL_RenderGetScale(gRenderer, &g.scaleX, &g.scaleY);
+    return g;
+}
+
+bool same_geometry(const FrameGeometry &a, const FrameGeometry &b) {
+    return a.renderer == b.renderer && a.outputW == b.outputW && a.outputH == b.outputH &&
+           SDL_RectEquals(&a.viewport, &b.viewport) && a.scaleX == b.scaleX && a.scaleY == b.scaleY;
+}
+
+// A window uncovered, resized, moved to another screen or shown again may have
+// lost its pixels, and a renderer reset loses them: the next frame is drawn
+// whole. SDL calls this from the thread that queues the event, the main one
+// for window and render events.
+int SDLCALL forget_on_window_event(void *, SDL_Event *event) {
+    if (event->type == SDL_WINDOWEVENT || event->type == SDL_RENDER_TARGETS_RESET ||
+        event->type == SDL_RENDER_DEVICE_RESET) {
+        graphics_forget_frame();
+        window_event_at = SDL_GetTicks();
+    }
+    return 1;
+}
+
+void watch_window() {
+    if (frame_watching) return;
+    SDL_AddEventWatch(forget_on_window_event, nullptr);
+    frame_watching = 1;
+}
+
+}  // namespace
+
 int graphics_load() {
     const Context *ctx = context_get();
+    watch_window();
     int ok = 1;
     ok &= open_font(&gFont, ctx->fontSize, "Failed to load normal font! SDL_ttf Error: %s\n");
     ok &= open_font(&gFontBigger, ctx->windowHeight / 15, "Failed to load big font! SDL_ttf Error: %s\n");
@@ -80,6 +147,9 @@ void graphics_unload() {
     texture_destroy(&to_up_menu_arrow);
     texture_destroy(&commet_texture);
     texture_destroy(&gTemp);
+    if (frame_watching) SDL_DelEventWatch(forget_on_window_event, nullptr);
+    frame_watching = 0;
+    graphics_forget_frame();
 }
 
 const SDL_Color *graphics_get_color(uint16_t index) { return index == 1 ? &player1_color : &player2_color; }
@@ -110,35 +180,26 @@ void graphics_fill_opaque(SDL_Color color, const SDL_Rect *rects, int count) {
     SDL_SetRenderDrawBlendMode(gRenderer, mode);
 }
 
-namespace {
-
-// The last frame a screen described to graphics_frame_repeats.
-struct FrameMemo {
-    SDL_Renderer *renderer;  // not owned; null when nothing is recorded
-    int outputW, outputH;
-    char signature[512];
-};
-
-FrameMemo frame_memo;
-
-}  // namespace
-
 int graphics_frame_repeats(const char *signature) {
-    SDL_RendererInfo info{};
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(gRenderer, &w, &h);
-    const bool keeps = SDL_GetRendererInfo(gRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
-                       graphics_frame_is_plain();
-    const bool repeats = keeps && frame_memo.renderer == gRenderer && frame_memo.outputW == w &&
-                         frame_memo.outputH == h && std::strcmp(frame_memo.signature, signature) == 0;
-    frame_memo = FrameMemo{};
-    if (keeps) {
-        frame_memo.renderer = gRenderer;
-        frame_memo.outputW = w;
-        frame_memo.outputH = h;
-        std::snprintf(frame_memo.signature, sizeof frame_memo.signature, "%s", signature);
-    }
-    return repeats ? 1 : 0;
+    watch_window();
+    const FrameGeometry now = frame_geometry();
+    const Uint32 ticks = SDL_GetTicks();
+    const bool settled = ticks - window_event_at >= WINDOW_SETTLE_MS && ticks - frame_memo.drawnAt < FRAME_REDRAW_MS;
+    const bool repeats = frame_memo.shown && !frame_memo.pending && settled &&
+                         same_geometry(frame_memo.geometry, now) && std::strcmp(frame_memo.signature, signature) == 0;
+    if (repeats) return 1;
+    frame_memo.shown = 0;
+    frame_memo.pending = 1;
+    frame_memo.geometry = now;
+    std::snprintf(frame_memo.signature, sizeof frame_memo.signature, "%s", signature);
+    return 0;
+}
+
+void graphics_present() {
+    SDL_RenderPresent(gRenderer);
+    frame_memo.shown = frame_memo.pending;
+    frame_memo.pending = 0;
+    frame_memo.drawnAt = SDL_GetTicks();
 }
 
 void graphics_forget_frame() { frame_memo = FrameMemo{}; }

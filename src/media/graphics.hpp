@@ -56,12 +56,17 @@ int graphics_frame_is_plain();
 // without blending; gives the blend mode back and leaves `color` as the draw colour.
 void graphics_fill_opaque(SDL_Color color, const SDL_Rect *rects, int count);
 
-// For a screen whose frames often repeat: 1 when the software renderer, which
-// keeps the window's pixels from one frame to the next, still shows the frame
-// last described by the same `signature` (at the same size, drawn one to one),
-// so presenting it again is enough. Records `signature` for the next call; a
-// longer signature than 511 bytes is cut, so it must fit.
+// For a screen whose frames often repeat: 1 when the window still shows the
+// frame last presented under the same `signature` (same renderer, output size,
+// viewport and scale, and no window event since), so the caller neither draws
+// nor presents this frame: the window keeps showing it. Otherwise 0, and the
+// frame about to be drawn is recorded under `signature` once graphics_present
+// shows it. A signature longer than 1023 bytes is cut, so it must fit.
 int graphics_frame_repeats(const char *signature);
 
-// Forgets the recorded frame, for a screen about to draw something else.
+// Presents the frame drawn; it becomes the frame shown under the signature of
+// this frame's graphics_frame_repeats call, or under none.
+void graphics_present();
+
+// Forgets the frame shown, so the next frame is drawn whole whatever its signature.
 void graphics_forget_frame();

@@ -158,10 +158,7 @@ void controls_render(ControlsMenuState *menu) {
                               static_cast<int>(keymap.keys[action]),
                               static_cast<void *>(menu->keys[action].texture));
     }
-    if (graphics_frame_repeats(frame)) {
-        SDL_RenderPresent(gRenderer);
-        return;
-    }
+    if (graphics_frame_repeats(frame)) return;
     graphics_fill_window(bg_color_menus);
     menu_draw_centred(&menu->title, static_cast<int>(ctx->windowHeight * TITLE_Y));
 
@@ -187,7 +184,7 @@ void controls_render(ControlsMenuState *menu) {
         draw_row_arrows(selectedY, menu->labels[menu->selected - 1].height);
     }
     menu_draw_centred(&menu->help[menu->waiting ? 1 : 0], static_cast<int>(ctx->windowHeight * HELP_Y));
-    SDL_RenderPresent(gRenderer);
+    graphics_present();
 }
 
 void controls_unload(ControlsMenuState *menu) {

@@ -173,14 +173,11 @@ void describe_frame(const EndMenuState *menu, char *text, size_t size) {
 void end_render(EndMenuState *menu) {
     char frame[256];
     describe_frame(menu, frame, sizeof frame);
-    if (graphics_frame_repeats(frame)) {
-        SDL_RenderPresent(gRenderer);
-        return;
-    }
+    if (graphics_frame_repeats(frame)) return;
     graphics_fill_window(bg_color_menus);
     end_render_winner(menu);
     end_render_menu(menu);
-    SDL_RenderPresent(gRenderer);
+    graphics_present();
 }
 
 void end_unload(EndMenuState *menu) {

@@ -568,7 +568,7 @@ void lan_render(LanMenuState *menu) {
     case LAN_SCREEN_GUEST: render_guest_screen(); break;
     default: break;
     }
-    SDL_RenderPresent(gRenderer);
+    graphics_present();
 }
 
 void lan_render_created_games(LanMenuState *menu) {

@@ -109,6 +109,10 @@ void main_menu_render(MainMenuState *menu) {
     const Context *ctx = context_get();
     const int w = ctx->windowWidth;
     const int h = ctx->windowHeight;
+    // The texts are made on entry; only the selection changes the frame.
+    char frame[32];
+    std::snprintf(frame, sizeof frame, "main menu %d", menu->selected);
+    if (graphics_frame_repeats(frame)) return;
 
     graphics_fill_window(bg_color_menus);
 
@@ -137,7 +141,7 @@ void main_menu_render(MainMenuState *menu) {
                    static_cast<int>(0.98 * h - menu->version.height),
                    nullptr,
                    nullptr);
-    SDL_RenderPresent(gRenderer);
+    graphics_present();
 }
 
 void main_menu_unload(MainMenuState *menu) {

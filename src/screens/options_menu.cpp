@@ -145,6 +145,23 @@ void options_handle_input(OptionsMenuState *menu) {
 void options_update(OptionsMenuState *) {}
 
 void options_render(OptionsMenuState *menu) {
+    // Each row's text follows its setting; the previews show the two colours.
+    const Context *ctx = context_get();
+    char frame[256];
+    std::snprintf(frame,
+                  sizeof frame,
+                  "options %d %d %d %d %p %p %p %p %p %p",
+                  menu->selected,
+                  ctx->soundOn,
+                  ctx->difficulty,
+                  ctx->fightTime,
+                  static_cast<const void *>(fighter1 ? fighter1->color : nullptr),
+                  static_cast<const void *>(fighter2 ? fighter2->color : nullptr),
+                  static_cast<void *>(option1.texture),
+                  static_cast<void *>(option3.texture),
+                  static_cast<void *>(option4.texture),
+                  static_cast<void *>(difficulty_hint.texture));
+    if (graphics_frame_repeats(frame)) return;
     graphics_fill_window(bg_color_menus);
 
     menu_draw_centred(&title, menu_row_y(0.05));
@@ -158,7 +175,7 @@ void options_render(OptionsMenuState *menu) {
 
     // Every row is framed at the difficulty text's width, the widest of them.
     menu_draw_arrows(&option3, row_y(menu->selected - 1));
-    SDL_RenderPresent(gRenderer);
+    graphics_present();
 }
 
 void options_unload(OptionsMenuState *) {

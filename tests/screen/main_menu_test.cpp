@@ -30,6 +30,7 @@ bool same_rgb(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b
 
 // Draws a texture alone at (x, y) on the menu green and reads the frame back.
 std::vector<uint32_t> alone(const Texture *texture, int x, int y) {
+    graphics_forget_frame();
     graphics_set_draw_color(bg_color_menus);
     SDL_RenderClear(gRenderer);
     texture_render(texture, x, y, nullptr, nullptr);

@@ -87,6 +87,10 @@ class EveryScreenMatchesPlainDrawing : public ScreenTest, public ::testing::With
             SDL_GetRendererOutputSize(gRenderer, &w, &h);
             ASSERT_GT(w, ctx->windowWidth) << "the window did not grow";
         }
+        // Frames repeat only a while after the last window event: let the
+        // window's own events pass, so repeated frames are tried too.
+        SDL_PumpEvents();
+        SDL_Delay(600);
     }
 
     void TearDown() override {

@@ -126,6 +126,8 @@ SDL_Rect fixture_drawn_in(const std::vector<uint32_t> &frame, SDL_Rect area, SDL
 int fixture_texture_mismatches(const std::vector<uint32_t> &frame, const Texture *texture, int x, int y,
                                SDL_Color background) {
     if (!texture->texture) return -1;
+    // Drawn over whatever the screen left: the screen's next frame is drawn whole.
+    graphics_forget_frame();
     graphics_set_draw_color(background);
     SDL_RenderClear(gRenderer);
     texture_render(texture, x, y, nullptr, nullptr);
