@@ -21,6 +21,7 @@
 #include "net/net.hpp"
 #include "net/peer_list.hpp"
 #include "reference_draw.hpp"
+#include "screens/controls_menu.hpp"
 #include "screens/end_menu.hpp"
 #include "screens/lan_menu.hpp"
 #include "screens/main_menu.hpp"
@@ -322,6 +323,7 @@ void plain_main_menu(void *record) { reference_main_menu_render(static_cast<cons
 void plain_options(void *record) { reference_options_render(static_cast<const OptionsMenuState *>(record)); }
 void plain_lobby(void *record) { reference_lan_render(static_cast<const LanMenuState *>(record)); }
 void plain_bout(void *) { reference_game_render(true); }
+void plain_controls(void *record) { reference_controls_render(static_cast<const ControlsMenuState *>(record)); }
 void plain_end(void *record) { reference_end_render(static_cast<const EndMenuState *>(record)); }
 
 LanMenuState *lobby_record() { return static_cast<LanMenuState *>(machine()->stateObject); }
@@ -388,9 +390,8 @@ int run_config(const Config &config, Result *result) {
     enter(STATE_OPTIONS);
     measure_pair(result, "options", nullptr, plain_options);
 
-    // Timed alone: its drawing is the plain one but for the background, which the other menus compare.
     enter(STATE_CONTROLS);
-    measure_pair(result, "controls", nullptr, nullptr);
+    measure_pair(result, "controls", nullptr, plain_controls);
 
     measure_lobby(result);
 

@@ -19,6 +19,7 @@
 #include "net/linked_list.hpp"
 #include "net/net.hpp"
 #include "net/peer_list.hpp"
+#include "screens/controls_menu.hpp"
 #include "screens/end_menu.hpp"
 #include "screens/lan_menu.hpp"
 #include "screens/main_menu.hpp"
@@ -256,6 +257,46 @@ inline void reference_options_render(const OptionsMenuState *menu) {
     const int arrowsY =
         menu->selected == OPTIONS_ROW_CONTROLS ? controlsY : static_cast<int>(h * ((menu->selected - 1) * 0.1 + 0.3));
     reference_draw_arrows(&option3, arrowsY);
+    reference_present();
+}
+
+// The table of keys: a heading line per player over their five actions, pause
+// after a blank line, "Reset to defaults" after another; the waiting action
+// shows the prompt in place of its key.
+inline void reference_controls_render(const ControlsMenuState *menu) {
+    const double w = context_get()->windowWidth;
+    const double h = context_get()->windowHeight;
+    const auto line_y = [h](int line) { return static_cast<int>(h * (0.15 + 0.051 * line)); };
+    const auto line_of_row = [](int row) {
+        return row <= KEYMAP_PLAYER_ACTIONS ? row : row <= 2 * KEYMAP_PLAYER_ACTIONS ? row + 1 : row + 2;
+    };
+    reference_fill_window(bg_color_menus);
+    reference_draw_centred(&menu->title, static_cast<int>(h * 0.03));
+    const int headingLine[2] = {0, KEYMAP_PLAYER_ACTIONS + 1};
+    for (int player = 0; player < 2; ++player) {
+        const int y = line_y(headingLine[player]);
+        texture_render(&menu->headers[player], static_cast<int>(w * 0.1), y, nullptr, nullptr);
+        texture_render(&menu->padHeaders[player], static_cast<int>(w * 0.64), y, nullptr, nullptr);
+    }
+    for (int action = 0; action < KEYMAP_ACTIONS; ++action) {
+        const int y = line_y(line_of_row(action + 1));
+        const bool waiting = menu->waiting && menu->selected == action + 1;
+        texture_render(&menu->labels[action], static_cast<int>(w * 0.1), y, nullptr, nullptr);
+        texture_render(waiting ? &menu->prompt : &menu->keys[action], static_cast<int>(w * 0.38), y, nullptr, nullptr);
+        texture_render(&menu->pads[action], static_cast<int>(w * 0.64), y, nullptr, nullptr);
+    }
+    reference_draw_centred(&menu->reset, line_y(line_of_row(CONTROLS_ROW_RESET)));
+    const int selectedY = line_y(line_of_row(menu->selected));
+    if (menu->selected == CONTROLS_ROW_RESET) {
+        reference_draw_arrows(&menu->reset, selectedY);
+    } else {
+        const int d = static_cast<int>(w * 0.05);
+        const SDL_Rect size = {0, 0, d, menu->labels[menu->selected - 1].height};
+        const int left = static_cast<int>(w * 0.1);
+        texture_render(&to_right_menu_arrow, static_cast<int>(left - d * 1.5), selectedY, nullptr, &size);
+        texture_render(&to_left_menu_arrow, static_cast<int>(w - left + d * 0.5), selectedY, nullptr, &size);
+    }
+    reference_draw_centred(&menu->help[menu->waiting ? 1 : 0], static_cast<int>(h * 0.94));
     reference_present();
 }
 

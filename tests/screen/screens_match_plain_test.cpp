@@ -21,6 +21,7 @@
 #include "net/messages.hpp"
 #include "net/net.hpp"
 #include "net/peer_list.hpp"
+#include "screens/controls_menu.hpp"
 #include "screens/end_menu.hpp"
 #include "screens/lan_menu.hpp"
 #include "screens/main_menu.hpp"
@@ -141,6 +142,7 @@ void plain_main_menu(void *record) { reference_main_menu_render(static_cast<cons
 void plain_options(void *record) { reference_options_render(static_cast<const OptionsMenuState *>(record)); }
 void plain_lobby(void *record) { reference_lan_render(static_cast<const LanMenuState *>(record)); }
 void plain_bout(void *) { reference_game_render(true); }
+void plain_controls(void *record) { reference_controls_render(static_cast<const ControlsMenuState *>(record)); }
 void plain_end(void *record) { reference_end_render(static_cast<const EndMenuState *>(record)); }
 
 void hear_rooms(int count) {
@@ -183,6 +185,34 @@ TEST_P(EveryScreenMatchesPlainDrawing, OptionsThroughEveryRowAndChange) {
         machine()->handleInput(record());
         expect_matches(plain_options, "row " + std::to_string(row) + " changed");
     }
+}
+
+TEST_P(EveryScreenMatchesPlainDrawing, ControlsThroughEveryRowWaitingAndRebound) {
+    enter(STATE_CONTROLS);
+    ControlsMenuState *menu = static_cast<ControlsMenuState *>(record());
+    expect_matches(plain_controls, "row 1");
+    for (int row = 2; row <= CONTROLS_ROWS; ++row) {
+        fixture_push_key(SDLK_DOWN);
+        machine()->handleInput(record());
+        ASSERT_EQ(menu->selected, row);
+        expect_matches(plain_controls, "row " + std::to_string(row));
+    }
+    // Back to the first row: it waits for a key, then takes one.
+    fixture_push_key(SDLK_DOWN);
+    fixture_push_key(SDLK_RETURN);
+    machine()->handleInput(record());
+    ASSERT_EQ(menu->waiting, 1);
+    expect_matches(plain_controls, "row 1 waiting");
+    fixture_push_key_at(SDL_KEYDOWN, SDLK_i, SDL_SCANCODE_I);
+    machine()->handleInput(record());
+    ASSERT_EQ(menu->waiting, 0);
+    expect_matches(plain_controls, "row 1 rebound");
+    // "Reset to defaults" gives every key its name back.
+    fixture_push_key(SDLK_UP);
+    fixture_push_key(SDLK_RETURN);
+    machine()->handleInput(record());
+    ASSERT_EQ(menu->selected, CONTROLS_ROW_RESET);
+    expect_matches(plain_controls, "reset");
 }
 
 TEST_P(EveryScreenMatchesPlainDrawing, LobbyInEachOfItsScreens) {
