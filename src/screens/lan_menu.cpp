@@ -456,6 +456,42 @@ void render_guest_screen() {
     draw_centred(&lan_time, 0.65);
 }
 
+// Everything the lobby's frame shows, as text: the screen and its selection,
+// the texts and where each comes from, the rooms in view, the previews' colours.
+void describe_lobby(const LanMenuState *menu, char *text, size_t size) {
+    int used = std::snprintf(text,
+                             size,
+                             "lobby %d %d %d %d %d %d [%s] [%s] [%s] [%s] %d %d %p %p %p %p %p",
+                             menu->screen,
+                             menu->selected,
+                             menu->hostSelected,
+                             menu->roomRow,
+                             menu->roomOffset,
+                             count_list(creatorList),
+                             netInfo.username,
+                             netInfo.peerUsername,
+                             netInfo.roomId,
+                             timeText,
+                             netInfo.guestJoined,
+                             netInfo.fightTime,
+                             static_cast<void *>(lan_name.texture),
+                             static_cast<void *>(lan_time.texture),
+                             static_cast<void *>(lan_network.texture),
+                             static_cast<const void *>(fighter1 ? fighter1->color : nullptr),
+                             static_cast<const void *>(fighter2 ? fighter2->color : nullptr));
+    if (menu->screen != LAN_SCREEN_ROOMS) return;
+    int32_t index = 0;
+    int32_t row = 0;
+    for (const ListNode *node = creatorList; node && row < ROOM_ROWS; node = node->next, ++index) {
+        if (index < menu->roomOffset) continue;
+        const Peer *peer = get_peer_from_list(node);
+        if (!peer) continue;
+        if (used < 0 || static_cast<size_t>(used) >= size) return;
+        used += std::snprintf(text + used, size - used, " [%s|%s]", peer->name, peer->roomId);
+        ++row;
+    }
+}
+
 }  // namespace
 
 void lan_load(LanMenuState *menu) {
@@ -551,6 +587,9 @@ void lan_update(LanMenuState *menu) {
 }
 
 void lan_render(LanMenuState *menu) {
+    char frame[512];
+    describe_lobby(menu, frame, sizeof frame);
+    if (graphics_frame_repeats(frame)) return;
     graphics_fill_window(bg_color_menus);
     draw_centred(&lan_title, 0.05);
     switch (menu->screen) {
