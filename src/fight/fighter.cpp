@@ -205,6 +205,17 @@ void fighter_render(Fighter *fighter, int32_t cellWidth, int32_t cellHeight) {
     fighter_draw_arm(fighter, 1, cellWidth, cellHeight);
 }
 
+void fighter_bands(const Fighter *fighter, FighterBand bands[FIGHTER_BANDS]) {
+    const int32_t uw = unit_w();
+    const int32_t uh = unit_h();
+    const int32_t width = FIGHTER_UNITS_W * uw;
+    bands[0] = FighterBand{SDL_Rect{fighter->x, fighter->y, width, ARM_ROWS * uh}, arm_sprite(fighter, 0)};
+    bands[1] = FighterBand{SDL_Rect{fighter->x, fighter->y + HEAD_FIRST_ROW * uh, width, HEAD_ROWS * uh},
+                           head_sprite(fighter)};
+    bands[2] = FighterBand{SDL_Rect{fighter->x, fighter->y + (LAST_GRID_ROW + 1 - ARM_ROWS) * uh, width, ARM_ROWS * uh},
+                           arm_sprite(fighter, 1)};
+}
+
 void fighter_draw_arm(Fighter *fighter, int arm, int32_t cellWidth, int32_t cellHeight) {
     // The lower arm is the upper one mirrored top to bottom, so its fist sits at the box's bottom.
     int32_t firstRow = arm == 0 ? 0 : LAST_GRID_ROW;

@@ -66,6 +66,17 @@ void fighter_init(Fighter *fighter, Texture *cellTexture, int32_t unitX, int32_t
 // Draws the three bands; a cell size of 0 means one unit.
 void fighter_render(Fighter *fighter, int32_t cellWidth, int32_t cellHeight);
 
+// The three bands a boxer is drawn in (upper arm, head, lower arm), top to
+// bottom: where each lies in window pixels at one unit per cell, and the
+// sprite it shows there. A band whose box, sprite, side and colour are the
+// same as before shows the same pixels as before.
+inline constexpr int FIGHTER_BANDS = 3;
+struct FighterBand {
+    SDL_Rect box;
+    const void *sprite;
+};
+void fighter_bands(const Fighter *fighter, FighterBand bands[FIGHTER_BANDS]);
+
 // Draws arm 0 (upper) or 1 (lower).
 void fighter_draw_arm(Fighter *fighter, int arm, int32_t cellWidth, int32_t cellHeight);
 

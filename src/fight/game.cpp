@@ -455,7 +455,8 @@ struct SceneItem {
     char what[96];  // what it shows there, in a form that changes whenever its pixels would
 };
 
-constexpr int SCENE_ITEMS = 5;  // two boxers, the clock and two scores
+constexpr int SCENE_ITEMS = 2 * FIGHTER_BANDS + 3;  // two boxers in bands, the clock and two scores
+constexpr int SCENE_CLOCK = 2 * FIGHTER_BANDS;
 
 struct Scene {
     SDL_Renderer *renderer;  // not owned; null when the window holds no bout frame to build on
@@ -475,19 +476,21 @@ bool renderer_keeps_pixels() {
     return SDL_GetRendererInfo(gRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-void describe_boxer(const Fighter *f, const Context *ctx, SceneItem *item) {
-    item->box = SDL_Rect{f->x, f->y, FIGHTER_UNITS_W * ctx->unitWidth, FIGHTER_UNITS_H * ctx->unitHeight};
-    std::snprintf(item->what,
-                  sizeof item->what,
-                  "%p %p %d %d %d %d %d %d",
-                  static_cast<const void *>(f->color),
-                  static_cast<const void *>(f->cellTexture),
-                  f->side,
-                  f->punchStage,
-                  f->punchArm,
-                  f->flexArm,
-                  f->knockFrames,
-                  ctx->unitWidth * 1000 + ctx->unitHeight);
+// A boxer as its three bands, so a punch redraws the arm that moved and not the whole boxer.
+void describe_boxer(const Fighter *f, const Context *ctx, SceneItem items[FIGHTER_BANDS]) {
+    FighterBand bands[FIGHTER_BANDS];
+    fighter_bands(f, bands);
+    for (int band = 0; band < FIGHTER_BANDS; ++band) {
+        items[band].box = bands[band].box;
+        std::snprintf(items[band].what,
+                      sizeof items[band].what,
+                      "%p %p %d %p %d",
+                      static_cast<const void *>(f->color),
+                      static_cast<const void *>(f->cellTexture),
+                      f->side,
+                      bands[band].sprite,
+                      ctx->unitWidth * 1000 + ctx->unitHeight);
+    }
 }
 
 void describe_text(const Texture *texture, const SDL_Rect &at, const char *text, SceneItem *item) {
@@ -505,13 +508,13 @@ void describe_scene(const Game *game, const Context *ctx, Scene *scene) {
     scene->outputW = w;
     scene->outputH = h;
     describe_boxer(game->boxer1, ctx, &scene->items[0]);
-    describe_boxer(game->boxer2, ctx, &scene->items[1]);
+    describe_boxer(game->boxer2, ctx, &scene->items[FIGHTER_BANDS]);
     SDL_Rect at{};
     const Texture *clock = place_timer(game, &at);
-    describe_text(clock, at, cached_texts[TEXT_CLOCK].text, &scene->items[2]);
+    describe_text(clock, at, cached_texts[TEXT_CLOCK].text, &scene->items[SCENE_CLOCK]);
     for (int i = 0; i < 2; ++i) {
         const Texture *score = place_score(game, i, &at);
-        describe_text(score, at, cached_texts[TEXT_SCORE_1 + i].text, &scene->items[3 + i]);
+        describe_text(score, at, cached_texts[TEXT_SCORE_1 + i].text, &scene->items[SCENE_CLOCK + 1 + i]);
     }
 }
 
@@ -524,8 +527,8 @@ bool same_item(const SceneItem &a, const SceneItem &b) {
     return SDL_RectEquals(&a.box, &b.box) && std::strcmp(a.what, b.what) == 0;
 }
 
-// Everything a bout frame shows, as text.
-void scene_signature(const Scene &scene, char *text, size_t size) {
+// Everything a bout frame shows, as text; 0 when it does not fit in `size`.
+int scene_signature(const Scene &scene, char *text, size_t size) {
     int used = std::snprintf(text,
                              size,
                              "bout %d %d %d %d %d [%s]",
@@ -536,10 +539,11 @@ void scene_signature(const Scene &scene, char *text, size_t size) {
                              scene.keysHint,
                              scene.veiled);
     for (const SceneItem &item : scene.items) {
-        if (used < 0 || static_cast<size_t>(used) >= size) return;
+        if (used < 0 || static_cast<size_t>(used) >= size) return 0;
         used += std::snprintf(
             text + used, size - used, " %d %d %d %d %s;", item.box.x, item.box.y, item.box.w, item.box.h, item.what);
     }
+    return used >= 0 && static_cast<size_t>(used) < size ? 1 : 0;
 }
 
 // What stands on the ground: outline, boxers, clock, scores.
@@ -550,6 +554,34 @@ void draw_over_ground(const Game *game, const Context *ctx) {
     fighter_render(game->boxer2, 0, 0);
     game_render_timer(game);
     game_render_score(game);
+}
+
+bool meets(const SDL_Rect &a, const SDL_Rect &b) { return SDL_HasIntersection(&a, &b) == SDL_TRUE; }
+
+// What stands on the ground and reaches into `box`, the clip of a partial
+// redraw: what lies wholly outside it would leave no pixel there, and
+// handing the renderer a boxer's rectangles only to clip them all away costs
+// more than the fill of the box itself.
+void draw_over_ground_in(const Game *game, const Context *ctx, const SDL_Rect &box) {
+    const SDL_Rect &ring = ctx->ring;
+    const SDL_Rect inside = {ring.x + 1, ring.y + 1, ring.w - 2, ring.h - 2};
+    SDL_Rect within{};
+    if (!SDL_IntersectRect(&box, &inside, &within) || !SDL_RectEquals(&within, &box)) {
+        graphics_set_draw_color(ring_outline_color);
+        SDL_RenderDrawRect(gRenderer, &ring);
+    }
+    Fighter *const boxers[] = {game->boxer1, game->boxer2};
+    for (Fighter *boxer : boxers) {
+        const SDL_Rect at = {boxer->x, boxer->y, FIGHTER_UNITS_W * ctx->unitWidth, FIGHTER_UNITS_H * ctx->unitHeight};
+        if (meets(at, box)) fighter_render(boxer, 0, 0);
+    }
+    SDL_Rect at{};
+    const Texture *clock = place_timer(game, &at);
+    if (clock && meets(at, box)) texture_render(clock, at.x, at.y, nullptr, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        const Texture *score = place_score(game, i, &at);
+        if (score && meets(at, box)) texture_render(score, at.x, at.y, nullptr, nullptr);
+    }
 }
 
 // The bout's scene without the pause menu.
@@ -572,6 +604,8 @@ void fill_ground(const Context *ctx) {
     graphics_set_draw_color(ring_color);
 }
 
+long area(const SDL_Rect &r) { return r.w > 0 && r.h > 0 ? static_cast<long>(r.w) * r.h : 0; }
+
 // Draws only what changed since the last frame, when the renderer kept that
 // frame and nothing else changed; 0 when the frame must be drawn whole.
 int redraw_changes(const Game *game, const Context *ctx, const Scene &now) {
@@ -583,14 +617,19 @@ int redraw_changes(const Game *game, const Context *ctx, const Scene &now) {
         const SceneItem &was = last_scene.items[i];
         const SceneItem &is = now.items[i];
         if (same_item(was, is)) continue;
-        const SDL_Rect *boxes[] = {&was.box, &is.box};
-        const int distinct = SDL_RectEquals(&was.box, &is.box) ? 1 : 2;
+        // A boxer that stepped aside covers most of its old box again: one
+        // box around both then costs less than the two.
+        SDL_Rect both{};
+        SDL_UnionRect(&was.box, &is.box, &both);
+        const bool merge = area(both) <= area(was.box) + area(is.box);
+        const SDL_Rect *boxes[] = {merge ? &both : &was.box, &is.box};
+        const int distinct = merge || SDL_RectEquals(&was.box, &is.box) ? 1 : 2;
         for (int b = 0; b < distinct; ++b) {
             const SDL_Rect *box = boxes[b];
             if (box->w <= 0 || box->h <= 0) continue;
             SDL_RenderSetClipRect(gRenderer, box);
             fill_ground(ctx);
-            draw_over_ground(game, ctx);
+            draw_over_ground_in(game, ctx, *box);
             SDL_RenderSetClipRect(gRenderer, nullptr);
         }
     }
@@ -842,9 +881,8 @@ void game_render(Game *game) {
     }
     // A bout frame like the one shown (the pause menu over a still scene, or
     // nobody moving between two ticks of the clock) is not drawn again.
-    char frame[1024];
-    scene_signature(now, frame, sizeof frame);
-    if (graphics_frame_repeats(frame)) return;
+    char frame[FRAME_SIGNATURE_SIZE];
+    if (scene_signature(now, frame, sizeof frame) && graphics_frame_repeats(frame)) return;
     if (!paused && !silent && renderer_keeps_pixels()) {
         if (!redraw_changes(game, ctx, now)) draw_scene(game, ctx);
         if (keysHint) draw_keys_hint(ctx);

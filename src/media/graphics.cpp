@@ -58,7 +58,6 @@ void close_font(TTF_Font **font) {
 
 namespace {
 
-constexpr size_t FRAME_SIGNATURE_SIZE = 1024;
 // A window manager may resize or uncover the window some time after the event
 // that started it, and not every platform says when a window lost its pixels:
 // frames are drawn whole for a while after any window event, and a frame that

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <cstddef>
 #include <cstdint>
 
 #include "media/texture.hpp"
@@ -61,7 +62,8 @@ void graphics_fill_opaque(SDL_Color color, const SDL_Rect *rects, int count);
 // viewport and scale, and no window event since), so the caller neither draws
 // nor presents this frame: the window keeps showing it. Otherwise 0, and the
 // frame about to be drawn is recorded under `signature` once graphics_present
-// shows it. A signature longer than 1023 bytes is cut, so it must fit.
+// shows it. A signature is cut to FRAME_SIGNATURE_SIZE - 1 bytes, so it must fit.
+inline constexpr size_t FRAME_SIGNATURE_SIZE = 2048;
 int graphics_frame_repeats(const char *signature);
 
 // Presents the frame drawn; it becomes the frame shown under the signature of

@@ -321,6 +321,36 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     expect_matches(plain_bout, "LAN, silent peer");
 }
 
+// Frame after frame as a bout goes: a punch through its stages, a knock-back,
+// short steps that leave most of a boxer's old box covered, and a step into
+// the other boxer; each frame is drawn over the bout's own last one.
+TEST_P(EveryScreenMatchesPlainDrawing, BoutFrameAfterFrame) {
+    context_get()->gameMode = MODE_LOCAL;
+    enter(STATE_GAME);
+    Game *bout = static_cast<Game *>(record());
+    bout->keysHintUntil = 0;
+    fighter_set_pos_from_unit(20, 30, bout->boxer1);
+    fighter_set_pos_from_unit(70, 30, bout->boxer2);
+    expect_matches(plain_bout, "apart");
+    for (int32_t stage = 1; stage <= LAST_PUNCH_STAGE; ++stage) {
+        bout->boxer1->punchStage = stage;
+        bout->boxer1->punchArm = stage % 2;
+        expect_matches(plain_bout, "punch stage " + std::to_string(stage));
+    }
+    bout->boxer1->punchStage = 0;
+    for (int32_t frames = KNOCK_BACK_FRAMES; frames >= 0; frames -= 3) {
+        bout->boxer2->knockFrames = frames;
+        bout->boxer2->flexArm = frames % 4;
+        expect_matches(plain_bout, "knock-back " + std::to_string(frames));
+    }
+    for (int32_t step = 1; step <= 6; ++step) {
+        fighter_set_pos_from_unit(20 + 4 * step, 30 - step, bout->boxer1);
+        expect_matches(plain_bout, "step " + std::to_string(step));
+    }
+    fighter_set_pos_from_unit(60, 32, bout->boxer1);
+    expect_matches(plain_bout, "into the other boxer");
+}
+
 TEST_P(EveryScreenMatchesPlainDrawing, EndScreenForEachOutcomeAndItem) {
     struct Case {
         uint8_t mode;
