@@ -112,9 +112,9 @@ int bench_rounds = DEFAULT_ROUNDS;
 int bench_only = -1;                 // index into configs, -1 for all
 int bench_finish = 1;                // 0: leave GL frames unfinished, as a bare present does on the offscreen driver
 const char *bench_screen = nullptr;  // only the screens whose name holds this text, with the empty frame
-int bench_plain = 1;
-int bench_paced = 0;  // 1: each frame padded to 33 ms with a sleep, as the main loop does                 // 0: skip
-                      // the plain drawings (for profiling the game's own)
+int bench_plain = 1;                 // 0: skip the plain drawings (for profiling the game's own)
+int bench_whole = 0;  // 1: no frame is taken as repeated, as when something on the screen changes every frame
+int bench_paced = 0;  // 1: each frame padded to 33 ms with a sleep, as the main loop does
 
 // Mesa's GL on the offscreen driver draws into a buffer that nobody shows, and
 // leaves the frame's drawing undone until something needs its pixels: a
@@ -141,6 +141,7 @@ void loop_frame(void (*render)(void *record)) {
     machine()->handleInput(machine()->stateObject);
     machine()->update(machine()->stateObject);
     state_change(machine());
+    if (bench_whole) graphics_forget_frame();
     if (render) {
         render(machine()->stateObject);
     } else {
@@ -458,12 +459,15 @@ void print_result(const Result &r) {
 
 void usage() {
     std::printf(
-        "usage: frame_bench [--frames N] [--rounds N] [--only K] [--screen TEXT] [--no-plain] [--paced] [--no-finish]\n"
+        "usage: frame_bench [--frames N] [--rounds N] [--only K] [--screen TEXT] [--no-plain] [--whole] [--paced] "
+        "[--no-finish]\n"
         "  times every screen in rounds of N frames (default %d) and keeps the median of\n"
         "  the rounds (default %d); --only K runs the K-th configuration alone (1 to %d:\n"
         "  default renderer 800x640, 1920x1080, software renderer 800x640, 1920x1080).\n"
         "  --screen TEXT times only the screens whose name holds TEXT, and --no-plain\n"
         "  leaves out the plain drawing of each (both for profiling).\n"
+        "  --whole takes no frame as repeated, as when something on the screen changes\n"
+        "  every frame; by default a frame like the one shown is not drawn again.\n"
         "  --paced pads every frame to 33 ms with a sleep, as the game does, so the\n"
         "  figures are those of the game idling on each screen (with SDL_VIDEODRIVER=x11\n"
         "  under an X server, on a real window).\n"
@@ -488,6 +492,8 @@ int parse_args(int argc, char *argv[]) {
             bench_finish = 0;
         } else if (std::strcmp(argv[i], "--paced") == 0) {
             bench_paced = 1;
+        } else if (std::strcmp(argv[i], "--whole") == 0) {
+            bench_whole = 1;
         } else if (std::strcmp(argv[i], "--no-plain") == 0) {
             bench_plain = 0;
         } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) {
