@@ -32,16 +32,7 @@ TMP=$(mktemp -d /tmp/kvIdle.XXXXXX)
 XVFB_PID=""
 RUN_PID=""
 
-stop_pid() {
-  local pid=$1 i
-  [ -n "$pid" ] || return 0
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for i in $(seq 1 30); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null
-}
+source "$(dirname "$0")/xvfb_lib.sh"
 
 cleanup() {
   [ -n "${GAME_PID:-}" ] && stop_pid "$GAME_PID"
@@ -51,26 +42,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-start_xvfb() {
-  local base=$(( 100 + $$ % 100 )) i n t
-  for i in $(seq 0 99); do
-    n=$(( 100 + (base - 100 + i) % 100 ))
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "$((WIDTH + 100))x$((HEIGHT + 100))x24" -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for t in $(seq 1 100); do
-      xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    stop_pid "$XVFB_PID"
-    XVFB_PID=""
-  done
-  echo "no X display could be started" >&2
-  exit 1
-}
 
 # The game among the descendants of the namespace's runner (several runs may share the binary).
 find_game() {

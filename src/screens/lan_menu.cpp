@@ -456,6 +456,18 @@ void render_guest_screen() {
     draw_centred(&lan_time, 0.65);
 }
 
+// The rooms on the list's rows now, from the first row down; how many.
+int32_t rooms_in_view(const LanMenuState *menu, const Peer *rooms[ROOM_ROWS]) {
+    int32_t index = 0;
+    int32_t row = 0;
+    for (const ListNode *node = creatorList; node && row < ROOM_ROWS; node = node->next, ++index) {
+        if (index < menu->roomOffset) continue;
+        const Peer *peer = get_peer_from_list(node);
+        if (peer) rooms[row++] = peer;
+    }
+    return row;
+}
+
 // Everything the lobby's frame shows, as text: the screen and its selection,
 // the texts and where each comes from, the rooms in view, the previews' colours.
 void describe_lobby(const LanMenuState *menu, char *text, size_t size) {
@@ -480,15 +492,11 @@ void describe_lobby(const LanMenuState *menu, char *text, size_t size) {
                              static_cast<const void *>(fighter1 ? fighter1->color : nullptr),
                              static_cast<const void *>(fighter2 ? fighter2->color : nullptr));
     if (menu->screen != LAN_SCREEN_ROOMS) return;
-    int32_t index = 0;
-    int32_t row = 0;
-    for (const ListNode *node = creatorList; node && row < ROOM_ROWS; node = node->next, ++index) {
-        if (index < menu->roomOffset) continue;
-        const Peer *peer = get_peer_from_list(node);
-        if (!peer) continue;
+    const Peer *rooms[ROOM_ROWS];
+    const int32_t shown = rooms_in_view(menu, rooms);
+    for (int32_t row = 0; row < shown; ++row) {
         if (used < 0 || static_cast<size_t>(used) >= size) return;
-        used += std::snprintf(text + used, size - used, " [%s|%s]", peer->name, peer->roomId);
-        ++row;
+        used += std::snprintf(text + used, size - used, " [%s|%s]", rooms[row]->name, rooms[row]->roomId);
     }
 }
 
@@ -612,19 +620,16 @@ void lan_render(LanMenuState *menu) {
 
 void lan_render_created_games(LanMenuState *menu) {
     const int32_t rooms = count_list(creatorList);
-    int32_t index = 0;
-    int32_t row = 0;
-    for (const ListNode *node = creatorList; node && row < ROOM_ROWS; node = node->next, ++index) {
-        if (index < menu->roomOffset) continue;
-        const Peer *peer = get_peer_from_list(node);
-        if (!peer) continue;
+    const Peer *inView[ROOM_ROWS];
+    const int32_t shown = rooms_in_view(menu, inView);
+    for (int32_t row = 0; row < shown; ++row) {
+        const Peer *peer = inView[row];
         char text[32];
         std::snprintf(text, sizeof text, "%s (%s)", peer->name, peer->roomId);
         draw_text_centred(TEXT_ROOM_ROW_1 + row, text, (row + 4) * 0.1);
         if (row == menu->roomRow - 1) {
             std::snprintf(menu->selectedRoomId, sizeof menu->selectedRoomId, "%s", peer->roomId);
         }
-        ++row;
     }
     if (rooms > ROOM_ROWS) {
         if (menu->roomOffset > 0) draw_centred(&to_up_menu_arrow, 0.3);
