@@ -47,6 +47,7 @@ void make_text(Texture *texture, const char *text, TTF_Font *font, SDL_Color col
 
 // The key names follow the bindings and the keyboard's layout of the moment.
 void make_key_texts(ControlsMenuState *menu) {
+    ++menu->keyTexts;
     for (int action = 0; action < KEYMAP_ACTIONS; ++action) {
         char name[KEYMAP_NAME_SIZE];
         keymap_key_name(keymap.keys[action], name, sizeof name);
@@ -148,9 +149,11 @@ void controls_update(ControlsMenuState *) {}
 
 void controls_render(ControlsMenuState *menu) {
     const Context *ctx = context_get();
-    // The table changes only with the selection, a wait for a key and a new key.
+    // The table changes only with the selection, a wait for a key, a new key
+    // and the key names made again (they follow the layout, and a texture made
+    // again may reuse the old one's address).
     char frame[512];
-    int used = std::snprintf(frame, sizeof frame, "controls %d %d", menu->selected, menu->waiting);
+    int used = std::snprintf(frame, sizeof frame, "controls %d %d %d", menu->selected, menu->waiting, menu->keyTexts);
     for (int action = 0; action < KEYMAP_ACTIONS && used > 0 && static_cast<size_t>(used) < sizeof frame; ++action) {
         used += std::snprintf(frame + used,
                               sizeof frame - used,

@@ -13,6 +13,7 @@ inline constexpr int32_t CONTROLS_ROW_RESET = CONTROLS_ROWS;
 struct ControlsMenuState {
     int32_t selected;  // 1 to CONTROLS_ROWS; row r is action r - 1
     int32_t waiting;   // 1 while the selected action waits for its new key
+    int32_t keyTexts;  // counts the times the key names were made, so a frame shows the latest
     // Owned texts, made on entry (the key names again whenever a key changes), released on exit.
     Texture title;
     Texture headers[2];  // "Player 1", "Player 2"

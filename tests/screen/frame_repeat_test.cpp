@@ -126,6 +126,27 @@ TEST_P(FrameRepeat, MainMenuRedrawsOnlyWhatChanged) {
     EXPECT_NE(second, menu) << "the arrows did not move";
 }
 
+// The controls screen makes its key names again when the keyboard's layout
+// changes, and the frame after it is drawn.
+TEST_P(FrameRepeat, ControlsRedrawAfterALayoutChange) {
+    StateMachine *machine = context_state_machine();
+    machine->nextState = STATE_CONTROLS;
+    state_change(machine);
+    ASSERT_EQ(machine->currentState, STATE_CONTROLS);
+    settle();
+    machine->render(machine->stateObject);
+    scribble();
+    machine->render(machine->stateObject);
+    EXPECT_EQ(fixture_pixel(fixture_read_frame(), 1, 1).r, red.r) << "a still frame was drawn again";
+
+    SDL_Event changed{};
+    changed.type = SDL_KEYMAPCHANGED;
+    ASSERT_EQ(SDL_PushEvent(&changed), 1);
+    machine->handleInput(machine->stateObject);
+    machine->render(machine->stateObject);
+    EXPECT_EQ(fixture_pixel(fixture_read_frame(), 1, 1).g, bg_color_menus.g) << "the new key names were not drawn";
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, FrameRepeat, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &param) { return param.param ? "Software" : "Gl"; });
 
