@@ -546,41 +546,31 @@ int scene_signature(const Scene &scene, char *text, size_t size) {
     return used >= 0 && static_cast<size_t>(used) < size ? 1 : 0;
 }
 
-// What stands on the ground: outline, boxers, clock, scores.
-void draw_over_ground(const Game *game, const Context *ctx) {
-    graphics_set_draw_color(ring_outline_color);
-    SDL_RenderDrawRect(gRenderer, &ctx->ring);
-    fighter_render(game->boxer1, 0, 0);
-    fighter_render(game->boxer2, 0, 0);
-    game_render_timer(game);
-    game_render_score(game);
-}
-
 bool meets(const SDL_Rect &a, const SDL_Rect &b) { return SDL_HasIntersection(&a, &b) == SDL_TRUE; }
 
-// What stands on the ground and reaches into `box`, the clip of a partial
-// redraw: what lies wholly outside it would leave no pixel there, and
-// handing the renderer a boxer's rectangles only to clip them all away costs
-// more than the fill of the box itself.
-void draw_over_ground_in(const Game *game, const Context *ctx, const SDL_Rect &box) {
+// What stands on the ground (outline, boxers, clock, scores), or with a `box`,
+// the clip of a partial redraw, only what reaches into it: what lies wholly
+// outside leaves no pixel there, and handing the renderer a boxer's
+// rectangles only to clip them all away costs more than the fill of the box.
+void draw_over_ground(const Game *game, const Context *ctx, const SDL_Rect *box = nullptr) {
     const SDL_Rect &ring = ctx->ring;
     const SDL_Rect inside = {ring.x + 1, ring.y + 1, ring.w - 2, ring.h - 2};
     SDL_Rect within{};
-    if (!SDL_IntersectRect(&box, &inside, &within) || !SDL_RectEquals(&within, &box)) {
+    if (!box || !SDL_IntersectRect(box, &inside, &within) || !SDL_RectEquals(&within, box)) {
         graphics_set_draw_color(ring_outline_color);
         SDL_RenderDrawRect(gRenderer, &ring);
     }
     Fighter *const boxers[] = {game->boxer1, game->boxer2};
     for (Fighter *boxer : boxers) {
         const SDL_Rect at = {boxer->x, boxer->y, FIGHTER_UNITS_W * ctx->unitWidth, FIGHTER_UNITS_H * ctx->unitHeight};
-        if (meets(at, box)) fighter_render(boxer, 0, 0);
+        if (!box || meets(at, *box)) fighter_render(boxer, 0, 0);
     }
     SDL_Rect at{};
     const Texture *clock = place_timer(game, &at);
-    if (clock && meets(at, box)) texture_render(clock, at.x, at.y, nullptr, nullptr);
+    if (clock && (!box || meets(at, *box))) texture_render(clock, at.x, at.y, nullptr, nullptr);
     for (int i = 0; i < 2; ++i) {
         const Texture *score = place_score(game, i, &at);
-        if (score && meets(at, box)) texture_render(score, at.x, at.y, nullptr, nullptr);
+        if (score && (!box || meets(at, *box))) texture_render(score, at.x, at.y, nullptr, nullptr);
     }
 }
 
@@ -629,7 +619,7 @@ int redraw_changes(const Game *game, const Context *ctx, const Scene &now) {
             if (box->w <= 0 || box->h <= 0) continue;
             SDL_RenderSetClipRect(gRenderer, box);
             fill_ground(ctx);
-            draw_over_ground_in(game, ctx, *box);
+            draw_over_ground(game, ctx, box);
             SDL_RenderSetClipRect(gRenderer, nullptr);
         }
     }

@@ -54,15 +54,8 @@ void close_font(TTF_Font **font) {
     *font = nullptr;
 }
 
-}  // namespace
-
-namespace {
-
-// A window manager may resize or uncover the window some time after the event
-// that started it, and not every platform says when a window lost its pixels:
-// frames are drawn whole for a while after any window event, and a frame that
-// repeats is still drawn again once a second.
-constexpr Uint32 WINDOW_SETTLE_MS = 500;
+// Not every platform says when a window lost its pixels: a frame that repeats
+// is still drawn again once a second.
 constexpr Uint32 FRAME_REDRAW_MS = 1000;
 
 // Where and how a frame covers the renderer's output.
@@ -75,10 +68,10 @@ struct FrameGeometry {
 
 // The frame the window shows and the one being drawn, as screens described them.
 struct FrameMemo {
-    int shown;                             // 1 while the window shows the frame `signature` names
-    int pending;                           // 1 between a frame's graphics_frame_repeats and its present
-    Uint32 drawnAt;                        // SDL ticks when the frame shown was presented
-    FrameGeometry geometry;                // of the frame shown, or pending
+    int shown;               // 1 while the window shows the frame `signature` names
+    int pending;             // 1 between a frame's graphics_frame_repeats and its present (then shown is 0)
+    Uint32 drawnAt;          // SDL ticks when the frame shown was presented
+    FrameGeometry geometry;  // of the frame shown, or pending
     char signature[FRAME_SIGNATURE_SIZE];  // of the frame shown, or pending
 };
 
@@ -113,17 +106,14 @@ int SDLCALL forget_on_window_event(void *, SDL_Event *event) {
     return 1;
 }
 
-void watch_window() {
-    if (frame_watching) return;
-    SDL_AddEventWatch(forget_on_window_event, nullptr);
-    frame_watching = 1;
-}
-
 }  // namespace
 
 int graphics_load() {
     const Context *ctx = context_get();
-    watch_window();
+    if (!frame_watching) {
+        SDL_AddEventWatch(forget_on_window_event, nullptr);
+        frame_watching = 1;
+    }
     int ok = 1;
     ok &= open_font(&gFont, ctx->fontSize, "Failed to load normal font! SDL_ttf Error: %s\n");
     ok &= open_font(&gFontBigger, ctx->windowHeight / 15, "Failed to load big font! SDL_ttf Error: %s\n");
@@ -180,12 +170,11 @@ void graphics_fill_opaque(SDL_Color color, const SDL_Rect *rects, int count) {
 }
 
 int graphics_frame_repeats(const char *signature) {
-    watch_window();
     const FrameGeometry now = frame_geometry();
     const Uint32 ticks = SDL_GetTicks();
-    const bool settled = ticks - window_event_at >= WINDOW_SETTLE_MS && ticks - frame_memo.drawnAt < FRAME_REDRAW_MS;
-    const bool repeats = frame_memo.shown && !frame_memo.pending && settled &&
-                         same_geometry(frame_memo.geometry, now) && std::strcmp(frame_memo.signature, signature) == 0;
+    const bool settled = ticks - window_event_at >= FRAME_SETTLE_MS && ticks - frame_memo.drawnAt < FRAME_REDRAW_MS;
+    const bool repeats = frame_memo.shown && settled && same_geometry(frame_memo.geometry, now) &&
+                         std::strcmp(frame_memo.signature, signature) == 0;
     if (repeats) return 1;
     frame_memo.shown = 0;
     frame_memo.pending = 1;

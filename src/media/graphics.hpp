@@ -59,11 +59,15 @@ void graphics_fill_opaque(SDL_Color color, const SDL_Rect *rects, int count);
 
 // For a screen whose frames often repeat: 1 when the window still shows the
 // frame last presented under the same `signature` (same renderer, output size,
-// viewport and scale, and no window event since), so the caller neither draws
+// viewport and scale, no window event since, which graphics_load starts
+// watching for), so the caller neither draws
 // nor presents this frame: the window keeps showing it. Otherwise 0, and the
 // frame about to be drawn is recorded under `signature` once graphics_present
 // shows it. A signature is cut to FRAME_SIGNATURE_SIZE - 1 bytes, so it must fit.
 inline constexpr size_t FRAME_SIGNATURE_SIZE = 2048;
+// No frame repeats for this long after a window event: a window manager may
+// still be resizing or uncovering the window.
+inline constexpr Uint32 FRAME_SETTLE_MS = 500;
 int graphics_frame_repeats(const char *signature);
 
 // Presents the frame drawn; it becomes the frame shown under the signature of

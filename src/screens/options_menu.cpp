@@ -145,22 +145,18 @@ void options_handle_input(OptionsMenuState *menu) {
 void options_update(OptionsMenuState *) {}
 
 void options_render(OptionsMenuState *menu) {
-    // Each row's text follows its setting; the previews show the two colours.
+    // Each row's text is made from its setting; the previews show the two colours.
     const Context *ctx = context_get();
-    char frame[256];
+    char frame[128];
     std::snprintf(frame,
                   sizeof frame,
-                  "options %d %d %d %d %p %p %p %p %p %p",
+                  "options %d %d %d %d %p %p",
                   menu->selected,
                   ctx->soundOn,
                   ctx->difficulty,
                   ctx->fightTime,
                   static_cast<const void *>(fighter1 ? fighter1->color : nullptr),
-                  static_cast<const void *>(fighter2 ? fighter2->color : nullptr),
-                  static_cast<void *>(option1.texture),
-                  static_cast<void *>(option3.texture),
-                  static_cast<void *>(option4.texture),
-                  static_cast<void *>(difficulty_hint.texture));
+                  static_cast<const void *>(fighter2 ? fighter2->color : nullptr));
     if (graphics_frame_repeats(frame)) return;
     graphics_fill_window(bg_color_menus);
 
