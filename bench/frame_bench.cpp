@@ -41,7 +41,6 @@ constexpr int FRAMES_PER_SECOND = 30;
 constexpr int SCORE_EVERY_FRAMES = 45;
 constexpr int BENCH_ROOMS = 4;
 constexpr int FIGHT_SECONDS = 120;
-constexpr Uint32 WINDOW_SETTLE_WAIT_MS = 600;
 
 struct Config {
     const char *driver;  // SDL render driver hint; "" for the game's own choice
@@ -282,7 +281,7 @@ int start_game(const Config &config) {
     // A frame that repeats is drawn whole for a while after a window event, as
     // after the window opens: let those pass, as they do before a player idles.
     SDL_PumpEvents();
-    SDL_Delay(WINDOW_SETTLE_WAIT_MS);
+    SDL_Delay(FRAME_SETTLE_MS + 100);
     return 1;
 }
 
@@ -320,13 +319,6 @@ void measure_pair(Result *result, const char *name, const std::function<void(int
     result->rows.push_back(Row{name, own.cost, reference.cost, empty.cost});
 }
 
-void plain_main_menu(void *record) { reference_main_menu_render(static_cast<const MainMenuState *>(record)); }
-void plain_options(void *record) { reference_options_render(static_cast<const OptionsMenuState *>(record)); }
-void plain_lobby(void *record) { reference_lan_render(static_cast<const LanMenuState *>(record)); }
-void plain_bout(void *) { reference_game_render(true); }
-void plain_controls(void *record) { reference_controls_render(static_cast<const ControlsMenuState *>(record)); }
-void plain_end(void *record) { reference_end_render(static_cast<const EndMenuState *>(record)); }
-
 LanMenuState *lobby_record() { return static_cast<LanMenuState *>(machine()->stateObject); }
 
 // A peer that keeps answering, so the rooms and the lobby's peer stay on screen.
@@ -343,13 +335,13 @@ void measure_lobby(Result *result) {
     enter(STATE_LAN_MENU);
     std::snprintf(net->username, sizeof net->username, "%s", "boxer");
     lan_load_username_texture();
-    measure_pair(result, "lobby, name and menu", nullptr, plain_lobby);
+    measure_pair(result, "lobby, name and menu", nullptr, reference_plain_lobby);
 
     hear_rooms();
     lobby_record()->screen = LAN_SCREEN_ROOMS;
     lobby_record()->roomRow = 1;
     measure_pair(
-        result, "lobby, four rooms", [](int) { keep_peer_alive(); }, plain_lobby);
+        result, "lobby, four rooms", [](int) { keep_peer_alive(); }, reference_plain_lobby);
 
     net->isHost = 1;
     net->guestJoined = 1;
@@ -358,13 +350,13 @@ void measure_lobby(Result *result) {
     lobby_record()->screen = LAN_SCREEN_HOST;
     lobby_record()->hostSelected = 2;
     measure_pair(
-        result, "lobby, host with a guest", [](int) { keep_peer_alive(); }, plain_lobby);
+        result, "lobby, host with a guest", [](int) { keep_peer_alive(); }, reference_plain_lobby);
 
     net->isHost = 0;
     net->guestJoined = 0;
     lobby_record()->screen = LAN_SCREEN_GUEST;
     measure_pair(
-        result, "lobby, guest in a room", [](int) { keep_peer_alive(); }, plain_lobby);
+        result, "lobby, guest in a room", [](int) { keep_peer_alive(); }, reference_plain_lobby);
 }
 
 int run_config(const Config &config, Result *result) {
@@ -386,13 +378,13 @@ int run_config(const Config &config, Result *result) {
     measure({&empty});
     result->empty = empty.cost;
 
-    measure_pair(result, "main menu", nullptr, plain_main_menu);
+    measure_pair(result, "main menu", nullptr, reference_plain_main_menu);
 
     enter(STATE_OPTIONS);
-    measure_pair(result, "options", nullptr, plain_options);
+    measure_pair(result, "options", nullptr, reference_plain_options);
 
     enter(STATE_CONTROLS);
-    measure_pair(result, "controls", nullptr, plain_controls);
+    measure_pair(result, "controls", nullptr, reference_plain_controls);
 
     measure_lobby(result);
 
@@ -400,15 +392,15 @@ int run_config(const Config &config, Result *result) {
     enter(STATE_GAME);
     // The keys shown under the ring in the first seconds of the first bout are not the bout's steady frame.
     static_cast<Game *>(machine()->stateObject)->keysHintUntil = 0;
-    measure_pair(result, "bout", pose_bout, plain_bout);
+    measure_pair(result, "bout", pose_bout, reference_plain_bout);
 
     pose_bout(0);
     static_cast<Game *>(machine()->stateObject)->pauseState = PAUSED_HERE;
-    measure_pair(result, "paused bout", nullptr, plain_bout);
+    measure_pair(result, "paused bout", nullptr, reference_plain_bout);
 
     static_cast<Game *>(machine()->stateObject)->pauseState = PAUSE_RUNNING;
     enter(STATE_END_MENU);
-    measure_pair(result, "end screen", nullptr, plain_end);
+    measure_pair(result, "end screen", nullptr, reference_plain_end);
 
     stop_game();
     return 1;

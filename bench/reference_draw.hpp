@@ -445,3 +445,17 @@ inline void reference_lan_render(const LanMenuState *menu) {
     }
     reference_present();
 }
+
+// The plain drawings as the screen table's render functions take them, on the screen's record.
+inline void reference_plain_main_menu(void *record) {
+    reference_main_menu_render(static_cast<const MainMenuState *>(record));
+}
+inline void reference_plain_options(void *record) {
+    reference_options_render(static_cast<const OptionsMenuState *>(record));
+}
+inline void reference_plain_controls(void *record) {
+    reference_controls_render(static_cast<const ControlsMenuState *>(record));
+}
+inline void reference_plain_lobby(void *record) { reference_lan_render(static_cast<const LanMenuState *>(record)); }
+inline void reference_plain_bout(void *) { reference_game_render(true); }
+inline void reference_plain_end(void *record) { reference_end_render(static_cast<const EndMenuState *>(record)); }

@@ -117,10 +117,7 @@ class MatchesPlainDrawing : public ScreenTest, public ::testing::WithParamInterf
     int height() const override { return GetParam().height; }
 
     void SetUp() override {
-        if (GetParam().software) {
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        }
+        fixture_choose_renderer(GetParam().software);
         ScreenTest::SetUp();
         SDL_RendererInfo info{};
         ASSERT_EQ(SDL_GetRendererInfo(gRenderer, &info), 0);
@@ -129,8 +126,7 @@ class MatchesPlainDrawing : public ScreenTest, public ::testing::WithParamInterf
 
     void TearDown() override {
         ScreenTest::TearDown();
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "");
+        fixture_choose_renderer(false);
     }
 
     // Draws one fighter both ways over the same ground; the number of poses that differed.

@@ -15,33 +15,19 @@
 
 namespace {
 
-// Longer than the game waits after a window event before it lets a frame repeat.
-constexpr Uint32 SETTLE_MS = 600;
-
 const SDL_Color red = {200, 0, 0, 255};
 
 class FrameRepeat : public ScreenTest, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
-        if (GetParam()) {
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        }
+        fixture_choose_renderer(GetParam());
         ScreenTest::SetUp();
-        settle();
+        fixture_settle_window();
     }
 
     void TearDown() override {
         ScreenTest::TearDown();
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "");
-    }
-
-    // Lets the window's own events pass and the game's wait after them run out.
-    static void settle() {
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        SDL_Delay(SETTLE_MS);
+        fixture_choose_renderer(false);
     }
 
     // One frame of a screen that describes its frame as `signature` and fills the window with `color`.
@@ -95,8 +81,7 @@ TEST_P(FrameRepeat, WindowEventsAndTimeBringTheWholeFrameBack) {
     ASSERT_EQ(SDL_PushEvent(&exposed), 1);
     EXPECT_TRUE(draw("a", bg_color_menus)) << "right after the window event";
     EXPECT_TRUE(draw("a", bg_color_menus)) << "still soon after it";
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_Delay(SETTLE_MS);
+    fixture_settle_window();
     EXPECT_FALSE(draw("a", bg_color_menus)) << "once it settled, the frame drawn last is still shown";
 
     // Once a second the frame is drawn whole anyway.
@@ -133,7 +118,7 @@ TEST_P(FrameRepeat, ControlsRedrawAfterALayoutChange) {
     machine->nextState = STATE_CONTROLS;
     state_change(machine);
     ASSERT_EQ(machine->currentState, STATE_CONTROLS);
-    settle();
+    fixture_settle_window();
     machine->render(machine->stateObject);
     scribble();
     machine->render(machine->stateObject);

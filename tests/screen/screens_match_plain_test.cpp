@@ -71,10 +71,7 @@ class EveryScreenMatchesPlainDrawing : public ScreenTest, public ::testing::With
     int height() const override { return GetParam().height; }
 
     void SetUp() override {
-        if (GetParam().software) {
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        }
+        fixture_choose_renderer(GetParam().software);
         ScreenTest::SetUp();
         SDL_RendererInfo info{};
         ASSERT_EQ(SDL_GetRendererInfo(gRenderer, &info), 0);
@@ -88,16 +85,14 @@ class EveryScreenMatchesPlainDrawing : public ScreenTest, public ::testing::With
             SDL_GetRendererOutputSize(gRenderer, &w, &h);
             ASSERT_GT(w, ctx->windowWidth) << "the window did not grow";
         }
-        // Frames repeat only a while after the last window event: let the
-        // window's own events pass, so repeated frames are tried too.
-        SDL_PumpEvents();
-        SDL_Delay(600);
+        // Frames repeat only a while after the last window event: let it
+        // pass, so repeated frames are tried too.
+        fixture_settle_window();
     }
 
     void TearDown() override {
         ScreenTest::TearDown();
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "");
+        fixture_choose_renderer(false);
     }
 
     StateMachine *machine() { return context_state_machine(); }
@@ -138,13 +133,6 @@ class EveryScreenMatchesPlainDrawing : public ScreenTest, public ::testing::With
     }
 };
 
-void plain_main_menu(void *record) { reference_main_menu_render(static_cast<const MainMenuState *>(record)); }
-void plain_options(void *record) { reference_options_render(static_cast<const OptionsMenuState *>(record)); }
-void plain_lobby(void *record) { reference_lan_render(static_cast<const LanMenuState *>(record)); }
-void plain_bout(void *) { reference_game_render(true); }
-void plain_controls(void *record) { reference_controls_render(static_cast<const ControlsMenuState *>(record)); }
-void plain_end(void *record) { reference_end_render(static_cast<const EndMenuState *>(record)); }
-
 void hear_rooms(int count) {
     for (int i = 0; i < count && i < 9; ++i) {
         Peer *peer = static_cast<Peer *>(std::calloc(1, sizeof(Peer)));
@@ -160,59 +148,59 @@ void hear_rooms(int count) {
 TEST_P(EveryScreenMatchesPlainDrawing, MainMenuWithEachItemSelected) {
     MainMenuState *menu = static_cast<MainMenuState *>(record());
     ASSERT_NE(menu, nullptr);
-    expect_matches(plain_main_menu, "item 1");
+    expect_matches(reference_plain_main_menu, "item 1");
     for (int item = 2; item <= MAIN_MENU_ITEMS; ++item) {
         fixture_push_key(SDLK_DOWN);
         machine()->handleInput(record());
         ASSERT_EQ(menu->selected, item);
-        expect_matches(plain_main_menu, "item " + std::to_string(item));
+        expect_matches(reference_plain_main_menu, "item " + std::to_string(item));
     }
 }
 
 TEST_P(EveryScreenMatchesPlainDrawing, OptionsThroughEveryRowAndChange) {
     enter(STATE_OPTIONS);
     OptionsMenuState *menu = static_cast<OptionsMenuState *>(record());
-    expect_matches(plain_options, "row 1");
+    expect_matches(reference_plain_options, "row 1");
     // The fifth row opens another screen.
     for (int row = 1; row <= 5; ++row) {
         while (menu->selected != row) {
             fixture_push_key(SDLK_DOWN);
             machine()->handleInput(record());
         }
-        expect_matches(plain_options, "row " + std::to_string(row));
+        expect_matches(reference_plain_options, "row " + std::to_string(row));
         if (row == 5) break;
         fixture_push_key(SDLK_RETURN);
         machine()->handleInput(record());
-        expect_matches(plain_options, "row " + std::to_string(row) + " changed");
+        expect_matches(reference_plain_options, "row " + std::to_string(row) + " changed");
     }
 }
 
 TEST_P(EveryScreenMatchesPlainDrawing, ControlsThroughEveryRowWaitingAndRebound) {
     enter(STATE_CONTROLS);
     ControlsMenuState *menu = static_cast<ControlsMenuState *>(record());
-    expect_matches(plain_controls, "row 1");
+    expect_matches(reference_plain_controls, "row 1");
     for (int row = 2; row <= CONTROLS_ROWS; ++row) {
         fixture_push_key(SDLK_DOWN);
         machine()->handleInput(record());
         ASSERT_EQ(menu->selected, row);
-        expect_matches(plain_controls, "row " + std::to_string(row));
+        expect_matches(reference_plain_controls, "row " + std::to_string(row));
     }
     // Back to the first row: it waits for a key, then takes one.
     fixture_push_key(SDLK_DOWN);
     fixture_push_key(SDLK_RETURN);
     machine()->handleInput(record());
     ASSERT_EQ(menu->waiting, 1);
-    expect_matches(plain_controls, "row 1 waiting");
+    expect_matches(reference_plain_controls, "row 1 waiting");
     fixture_push_key_at(SDL_KEYDOWN, SDLK_i, SDL_SCANCODE_I);
     machine()->handleInput(record());
     ASSERT_EQ(menu->waiting, 0);
-    expect_matches(plain_controls, "row 1 rebound");
+    expect_matches(reference_plain_controls, "row 1 rebound");
     // "Reset to defaults" gives every key its name back.
     fixture_push_key(SDLK_UP);
     fixture_push_key(SDLK_RETURN);
     machine()->handleInput(record());
     ASSERT_EQ(menu->selected, CONTROLS_ROW_RESET);
-    expect_matches(plain_controls, "reset");
+    expect_matches(reference_plain_controls, "reset");
 }
 
 TEST_P(EveryScreenMatchesPlainDrawing, LobbyInEachOfItsScreens) {
@@ -221,53 +209,53 @@ TEST_P(EveryScreenMatchesPlainDrawing, LobbyInEachOfItsScreens) {
     ctx->gameMode = MODE_LAN;
     enter(STATE_LAN_MENU);
     LanMenuState *menu = static_cast<LanMenuState *>(record());
-    expect_matches(plain_lobby, "no name yet, Join and Create dimmed");
+    expect_matches(reference_plain_lobby, "no name yet, Join and Create dimmed");
     std::snprintf(net->username, sizeof net->username, "%s", "boxer");
     lan_load_username_texture();
     for (int32_t item = 0; item < 3; ++item) {
         menu->selected = item;
-        expect_matches(plain_lobby, "name typed, item " + std::to_string(item));
+        expect_matches(reference_plain_lobby, "name typed, item " + std::to_string(item));
     }
 
     menu->screen = LAN_SCREEN_ROOMS;
     menu->roomRow = 0;
-    expect_matches(plain_lobby, "no rooms");
+    expect_matches(reference_plain_lobby, "no rooms");
     hear_rooms(6);
     for (int32_t row = 1; row <= ROOM_ROWS; ++row) {
         menu->roomRow = row;
-        expect_matches(plain_lobby, "six rooms, row " + std::to_string(row));
+        expect_matches(reference_plain_lobby, "six rooms, row " + std::to_string(row));
     }
     menu->roomOffset = 1;
-    expect_matches(plain_lobby, "scrolled by one: both scroll arrows");
+    expect_matches(reference_plain_lobby, "scrolled by one: both scroll arrows");
     menu->roomOffset = 2;
-    expect_matches(plain_lobby, "scrolled to the end");
+    expect_matches(reference_plain_lobby, "scrolled to the end");
     delete_list(&creatorList);
     menu->roomOffset = 0;
-    expect_matches(plain_lobby, "the rooms went silent");
+    expect_matches(reference_plain_lobby, "the rooms went silent");
 
     std::snprintf(net->roomId, sizeof net->roomId, "%s", "R0001000");
     net->isHost = 1;
     menu->screen = LAN_SCREEN_HOST;
     for (int32_t item = 0; item < 4; ++item) {
         menu->hostSelected = item;
-        expect_matches(plain_lobby, "host alone, item " + std::to_string(item));
+        expect_matches(reference_plain_lobby, "host alone, item " + std::to_string(item));
     }
     net->guestJoined = 1;
     std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "champ");
-    expect_matches(plain_lobby, "host with a guest");
+    expect_matches(reference_plain_lobby, "host with a guest");
     std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "");
-    expect_matches(plain_lobby, "a guest with an empty name");
+    expect_matches(reference_plain_lobby, "a guest with an empty name");
     lan_set_players_color(2, 1);
     lan_load_time_texture(75);
     std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "rival");
-    expect_matches(plain_lobby, "colours swapped, time changed, another guest");
+    expect_matches(reference_plain_lobby, "colours swapped, time changed, another guest");
 
     net->isHost = 0;
     net->guestJoined = 0;
     menu->screen = LAN_SCREEN_GUEST;
-    expect_matches(plain_lobby, "guest in a room");
+    expect_matches(reference_plain_lobby, "guest in a room");
     std::snprintf(net->roomId, sizeof net->roomId, "%s", "R0009999");
-    expect_matches(plain_lobby, "guest in another room");
+    expect_matches(reference_plain_lobby, "guest in another room");
 }
 
 TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
@@ -277,29 +265,29 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     // The first bout's keys line is pinned up, then gone, so that both
     // drawings agree however long the test runs.
     bout->keysHintUntil = UINT32_MAX;
-    expect_matches(plain_bout, "start of the bout, with the keys under the ring");
+    expect_matches(reference_plain_bout, "start of the bout, with the keys under the ring");
     bout->keysHintUntil = 0;
-    expect_matches(plain_bout, "the keys gone");
+    expect_matches(reference_plain_bout, "the keys gone");
     bout->boxer1->punchStage = 3;
     bout->boxer2->knockFrames = 4;
     bout->boxer2->score = 12;
     bout->remaining = 61;
-    expect_matches(plain_bout, "poses, score and clock changed");
+    expect_matches(reference_plain_bout, "poses, score and clock changed");
     fighter_set_pos_from_unit(40, 30, bout->boxer1);
     fighter_set_pos_from_unit(50, 34, bout->boxer2);
-    expect_matches(plain_bout, "the boxers overlapping");
+    expect_matches(reference_plain_bout, "the boxers overlapping");
     bout->pauseState = PAUSED_HERE;
     for (int32_t item = 1; item <= 3; ++item) {
         bout->pauseItem = item;
-        expect_matches(plain_bout, "paused, item " + std::to_string(item));
+        expect_matches(reference_plain_bout, "paused, item " + std::to_string(item));
     }
     context_get()->soundOn = 0;
-    expect_matches(plain_bout, "paused, sound off");
+    expect_matches(reference_plain_bout, "paused, sound off");
     fighter_set_pos_from_unit(0, 0, bout->boxer1);
     fighter_set_pos_from_unit(RING_UNITS_W - FIGHTER_UNITS_W, RING_UNITS_H - FIGHTER_UNITS_H, bout->boxer2);
-    expect_matches(plain_bout, "paused, boxers in the ring's corners");
+    expect_matches(reference_plain_bout, "paused, boxers in the ring's corners");
     bout->pauseState = PAUSE_RUNNING;
-    expect_matches(plain_bout, "resumed");
+    expect_matches(reference_plain_bout, "resumed");
 
     // A LAN bout: restart faded in the pause menu, the notice of a silent peer.
     game_unload(bout);
@@ -313,12 +301,12 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutPauseAndDisconnectNotice) {
     // Heard just now: a slow machine must not cross the second after which the
     // notice shows between the two drawings compared.
     net->heartbeat = SDL_GetTicks();
-    expect_matches(plain_bout, "LAN, paused by the other player");
+    expect_matches(reference_plain_bout, "LAN, paused by the other player");
     for (int i = 0; i < 200 && SDL_GetTicks() < 1600; ++i) SDL_Delay(10);
     net->heartbeat = SDL_GetTicks() - 1500;
-    expect_matches(plain_bout, "LAN, silent peer over the pause menu");
+    expect_matches(reference_plain_bout, "LAN, silent peer over the pause menu");
     bout->pauseState = PAUSE_RUNNING;
-    expect_matches(plain_bout, "LAN, silent peer");
+    expect_matches(reference_plain_bout, "LAN, silent peer");
 }
 
 // Frame after frame as a bout goes: a punch through its stages, a knock-back,
@@ -331,24 +319,24 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutFrameAfterFrame) {
     bout->keysHintUntil = 0;
     fighter_set_pos_from_unit(20, 30, bout->boxer1);
     fighter_set_pos_from_unit(70, 30, bout->boxer2);
-    expect_matches(plain_bout, "apart");
+    expect_matches(reference_plain_bout, "apart");
     for (int32_t stage = 1; stage <= LAST_PUNCH_STAGE; ++stage) {
         bout->boxer1->punchStage = stage;
         bout->boxer1->punchArm = stage % 2;
-        expect_matches(plain_bout, "punch stage " + std::to_string(stage));
+        expect_matches(reference_plain_bout, "punch stage " + std::to_string(stage));
     }
     bout->boxer1->punchStage = 0;
     for (int32_t frames = KNOCK_BACK_FRAMES; frames >= 0; frames -= 3) {
         bout->boxer2->knockFrames = frames;
         bout->boxer2->flexArm = frames % 4;
-        expect_matches(plain_bout, "knock-back " + std::to_string(frames));
+        expect_matches(reference_plain_bout, "knock-back " + std::to_string(frames));
     }
     for (int32_t step = 1; step <= 6; ++step) {
         fighter_set_pos_from_unit(20 + 4 * step, 30 - step, bout->boxer1);
-        expect_matches(plain_bout, "step " + std::to_string(step));
+        expect_matches(reference_plain_bout, "step " + std::to_string(step));
     }
     fighter_set_pos_from_unit(60, 32, bout->boxer1);
-    expect_matches(plain_bout, "into the other boxer");
+    expect_matches(reference_plain_bout, "into the other boxer");
 }
 
 TEST_P(EveryScreenMatchesPlainDrawing, EndScreenForEachOutcomeAndItem) {
@@ -365,11 +353,11 @@ TEST_P(EveryScreenMatchesPlainDrawing, EndScreenForEachOutcomeAndItem) {
         const FightResult result = {c.score1, c.score2, c.peerLost};
         end_load(menu, &result);
         const std::string name = std::to_string(c.score1) + " - " + std::to_string(c.score2);
-        expect_matches(plain_end, name + ", item 1");
+        expect_matches(reference_plain_end, name + ", item 1");
         fixture_push_key(SDLK_DOWN);
         machine()->handleInput(record());
         ASSERT_EQ(menu->selected, 2);
-        expect_matches(plain_end, name + ", item 2");
+        expect_matches(reference_plain_end, name + ", item 2");
         enter(STATE_MAIN_MENU);
     }
 }

@@ -37,6 +37,17 @@ void fixture_stop() {
     close_sdl_window();
 }
 
+void fixture_choose_renderer(bool software) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, software ? "software" : "");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, software ? "0" : "");
+}
+
+void fixture_settle_window() {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Delay(FRAME_SETTLE_MS + 100);
+}
+
 std::vector<uint32_t> fixture_read_frame() {
     const Context *ctx = context_get();
     std::vector<uint32_t> pixels(static_cast<size_t>(ctx->windowWidth) * ctx->windowHeight);

@@ -19,6 +19,14 @@ int fixture_start(int width, int height);
 // Tears down and closes everything fixture_start built.
 void fixture_stop();
 
+// Asks the next fixture_start for SDL's software renderer, shown by the video
+// driver itself as on a machine without GL, or (false) for the default one again.
+void fixture_choose_renderer(bool software);
+
+// Lets the window's own events pass and waits out the time after a window
+// event in which graphics lets no frame repeat.
+void fixture_settle_window();
+
 // Reads back the whole current frame as RGBA8888 pixels (row-major, windowWidth wide).
 std::vector<uint32_t> fixture_read_frame();
 
