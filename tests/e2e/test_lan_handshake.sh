@@ -61,6 +61,20 @@ PY
 
 now_wall() { date +%s.%N; }
 
+# A start that ended without a fight leaves the host's room without a guest,
+# sends no more start messages, and gives the host its keys back: Escape
+# closes the room. $1 numbers the screenshots, $2 says after what.
+expect_start_dropped() {
+  local step=$1 why=$2 after
+  e2e_wait_shot 3 "$HOST_WID" "$E2E_TMP/no_guest$step.png" no_guest_shown \
+    || e2e_fail "the host's room still shows a guest $why"
+  after=$(now_wall)
+  sleep 0.5
+  [ "$(count_sent "$E2E_TMP/host1.jsonl" c "$after")" = 0 ] || e2e_fail "the host went on sending start messages $why"
+  e2e_press Escape
+  e2e_wait_shot 3 "$HOST_WID" "$E2E_TMP/closed$step.png" no_room_line || e2e_fail "the host's keys did not work $why"
+}
+
 e2e_log "a host: the start given up with Escape reaches the guest, which the room lets go"
 start_one host1 "$NS_A"
 lan_capture CAPTURE "$NS_A" "$E2E_TMP/host1.jsonl"
@@ -77,13 +91,7 @@ e2e_press Escape
 e2e_wait_until 3 logged "$LOG" told_to_leave || e2e_fail "the guest was not told that the start was given up"
 sleep 0.5
 [ "$(count_sent "$E2E_TMP/host1.jsonl" i "$escaped")" = 3 ] || e2e_fail "the host did not send three leave messages on giving up the start"
-e2e_wait_shot 3 "$HOST_WID" "$E2E_TMP/no_guest1.png" no_guest_shown || e2e_fail "the host's room still shows a guest after giving up the start"
-after=$(now_wall)
-sleep 0.5
-[ "$(count_sent "$E2E_TMP/host1.jsonl" c "$after")" = 0 ] || e2e_fail "the host went on sending start messages"
-# The host's keys work again: Escape closes the room.
-e2e_press Escape
-e2e_wait_shot 3 "$HOST_WID" "$E2E_TMP/closed1.png" no_room_line || e2e_fail "the host's keys did not work after giving up the start"
+expect_start_dropped 1 "after giving up the start"
 lan_stop "$GUEST1"
 
 e2e_log "a host: a guest that leaves during the start takes the start with it"
@@ -95,12 +103,7 @@ e2e_focus "$HOST_WID"
 # The selection stays on "Start Game" from the first room.
 e2e_press Return
 e2e_wait_until 3 logged "$LOG" left || e2e_fail "the scripted guest never heard the start"
-e2e_wait_shot 3 "$HOST_WID" "$E2E_TMP/no_guest2.png" no_guest_shown || e2e_fail "the host's room still shows the guest that left"
-after=$(now_wall)
-sleep 0.5
-[ "$(count_sent "$E2E_TMP/host1.jsonl" c "$after")" = 0 ] || e2e_fail "the host went on sending start messages to a guest that left"
-e2e_press Escape
-e2e_wait_shot 3 "$HOST_WID" "$E2E_TMP/closed2.png" no_room_line || e2e_fail "the host's keys did not work after its guest left"
+expect_start_dropped 2 "after its guest left during the start"
 lan_stop "$GUEST2"
 
 e2e_log "a host: a stranger that took the seat cannot start the fight"
