@@ -224,3 +224,21 @@ udp_drops() {
   read -r _ drops <<<"$(udp_queue "$1")"
   echo "${drops:-0}"
 }
+
+# The guest (focused, facing the host's boxer) presses punch until its score
+# changes on its own screen. It reports its press in every key message until
+# the host's state shows the punch, so one press is enough; should the fist
+# miss by a unit, it presses again, five times at most. Leaves guest_pre.png,
+# host_pre.png and guest_post.png in E2E_TMP for the checks that follow.
+guest_punches_until_it_scores() {
+  local attempt
+  e2e_shot "$GUEST_WID" "$E2E_TMP/guest_pre.png"
+  e2e_shot "$HOST_WID" "$E2E_TMP/host_pre.png"
+  for attempt in 1 2 3 4 5; do
+    e2e_press space
+    sleep 0.6
+    e2e_shot "$GUEST_WID" "$E2E_TMP/guest_post.png"
+    region_same "$E2E_TMP/guest_pre.png" "$E2E_TMP/guest_post.png" "${SCORE2_BOX[@]}" || break
+  done
+  e2e_log "the guest's punch landed at press $attempt"
+}

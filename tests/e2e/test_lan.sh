@@ -44,17 +44,7 @@ done
 e2e_focus "$GUEST_WID"
 align_fighters "$GUEST_WID" 2 Up Down
 e2e_hold 1.2 Left
-e2e_shot "$GUEST_WID" "$E2E_TMP/guest_pre.png"
-e2e_shot "$HOST_WID" "$E2E_TMP/host_pre.png"
-# The guest reports its press in every key message until the host's state shows the punch, so one press is
-# enough; should the fist miss by a unit, the guest presses again, a few times at most.
-for attempt in 1 2 3 4 5; do
-  e2e_press space
-  sleep 0.6
-  e2e_shot "$GUEST_WID" "$E2E_TMP/guest_post.png"
-  region_same "$E2E_TMP/guest_pre.png" "$E2E_TMP/guest_post.png" "${SCORE2_BOX[@]}" || break
-done
-e2e_log "the guest's punch landed at press $attempt"
+guest_punches_until_it_scores
 sleep 0.3
 e2e_shot "$GUEST_WID" "$E2E_TMP/guest_post.png"
 e2e_shot "$HOST_WID" "$E2E_TMP/host_post.png"

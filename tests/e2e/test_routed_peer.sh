@@ -133,15 +133,7 @@ same_place() {
 }
 e2e_wait_shot 3 "$GUEST_WID" "$E2E_TMP/guest_still.png" same_place || e2e_fail "the guest's boxer stands in \
 different places on the two screens: $(fighter_box "$E2E_TMP/guest_still.png" $F2) and $(fighter_box "$E2E_TMP/host_still.png" $F2)"
-e2e_shot "$GUEST_WID" "$E2E_TMP/guest_pre.png"
-e2e_shot "$HOST_WID" "$E2E_TMP/host_pre.png"
-for attempt in 1 2 3 4 5; do
-  e2e_press space
-  sleep 0.6
-  e2e_shot "$GUEST_WID" "$E2E_TMP/guest_post.png"
-  region_same "$E2E_TMP/guest_pre.png" "$E2E_TMP/guest_post.png" "${SCORE2_BOX[@]}" || break
-done
-e2e_log "the guest's punch landed at press $attempt"
+guest_punches_until_it_scores
 sleep 0.3
 e2e_shot "$HOST_WID" "$E2E_TMP/host_post.png"
 region_same "$E2E_TMP/host_pre.png" "$E2E_TMP/host_post.png" "${SCORE2_BOX[@]}" \
