@@ -1,12 +1,7 @@
 // tests/screen/lan_network_test.cpp — the lobby without a network and without multicast, and the network coming up.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,38 +10,13 @@
 #include "media/graphics.hpp"
 #include "net/net.hpp"
 #include "screens/lan_menu.hpp"
+#include "support/net_fixture.hpp"
 #include "support/screen_fixture.hpp"
 
 namespace {
 
 constexpr char OFFLINE_LINE[] = "No network: tried port 5555, group 239.1.1.1";
 constexpr char UNICAST_LINE[] = "No multicast: rooms only via --peer";
-
-// A program that holds the game's port without sharing it, so the game's socket cannot be bound.
-struct PortHolder {
-    int fd = -1;
-    PortHolder() {
-        fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        any.sin_addr.s_addr = htonl(INADDR_ANY);
-        any.sin_port = htons(5555);
-        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr *>(&any), sizeof any) != 0) release();
-    }
-    ~PortHolder() { release(); }
-    void release() {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-    PortHolder(const PortHolder &) = delete;
-    PortHolder &operator=(const PortHolder &) = delete;
-};
-
-// Changes the test's own network namespace only: refuses to run anywhere else.
-int in_test_namespace() {
-    const char *flag = std::getenv("KANVEL_IN_NETNS");
-    return flag && std::strcmp(flag, "1") == 0;
-}
 
 // The size a text has in a font.
 SDL_Point text_size(TTF_Font *font, const char *text) {
@@ -170,7 +140,7 @@ class LanWithoutMulticast : public ScreenTest {
     std::string startOutput;
 
     void SetUp() override {
-        if (!in_test_namespace()) GTEST_SKIP() << "changes routes, so runs only in the test's own namespace";
+        if (!fixture_in_test_namespace()) GTEST_SKIP() << "changes routes, so runs only in the test's own namespace";
         ASSERT_EQ(std::system("ip route del 224.0.0.0/4"), 0);
         testing::internal::CaptureStdout();
         const int started = fixture_start(width(), height());

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "net/net.hpp"
+#include "support/net_fixture.hpp"
 
 namespace {
 
@@ -308,35 +309,6 @@ TEST_F(NetSocketTest, SmallBufferStillEndsInATerminator) {
 
 namespace {
 
-// Changes the test's own network namespace only: refuses to run anywhere else.
-int in_test_namespace() {
-    const char *flag = std::getenv("KANVEL_IN_NETNS");
-    return flag && std::strcmp(flag, "1") == 0;
-}
-
-// A program that holds the game's port without sharing it.
-struct PortHolder {
-    int fd = -1;
-    PortHolder() {
-        fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        any.sin_addr.s_addr = htonl(INADDR_ANY);
-        any.sin_port = htons(5555);
-        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr *>(&any), sizeof any) != 0) {
-            close(fd);
-            fd = -1;
-        }
-    }
-    ~PortHolder() { release(); }
-    void release() {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-    PortHolder(const PortHolder &) = delete;
-    PortHolder &operator=(const PortHolder &) = delete;
-};
-
 class NetPeerTest : public testing::Test {
   protected:
     void SetUp() override { net_clear_peers(); }
@@ -456,7 +428,7 @@ TEST_F(NetPeerTest, PortThatCannotBeBoundLeavesLanPlayOffUntilItIsFree) {
 }
 
 TEST_F(NetPeerTest, WithoutMulticastRouteOnlyPeersGetGroupDatagrams) {
-    if (!in_test_namespace()) GTEST_SKIP() << "changes routes, so runs only in the test's own namespace";
+    if (!fixture_in_test_namespace()) GTEST_SKIP() << "changes routes, so runs only in the test's own namespace";
     ASSERT_EQ(std::system("ip route del 224.0.0.0/4"), 0);
     ASSERT_EQ(net_add_peer("127.0.0.1"), 1);
     testing::internal::CaptureStdout();
@@ -486,7 +458,7 @@ TEST_F(NetPeerTest, WithoutMulticastRouteOnlyPeersGetGroupDatagrams) {
 }
 
 TEST_F(NetPeerTest, LoopbackOnlyIsNoNetworkAtAll) {
-    if (!in_test_namespace()) GTEST_SKIP() << "changes links, so runs only in the test's own namespace";
+    if (!fixture_in_test_namespace()) GTEST_SKIP() << "changes links, so runs only in the test's own namespace";
     ASSERT_EQ(std::system("ip link set kvtest0 down && ip link set kvtest1 down"), 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(net_init(NET_MODE_MULTICAST), 0);
