@@ -11,40 +11,15 @@ import struct
 import sys
 import time
 
-PORT = 5555
-GROUP = "239.1.1.1"
-MESSAGE_SIZE = 150
-ALLOWED_PREFIX = "10.202.0."
+from peer_wire import GROUP, PORT, check_destination, message, parse_fields
+
 FRAME = 0.033
-
-
-def check_destination(ip):
-    if ip != GROUP and not ip.startswith(ALLOWED_PREFIX):
-        sys.exit(f"fake_peer.py: refusing to send to {ip}: not an address of the test's namespaces")
-
-
-def field(value):
-    data = str(value).encode()
-    return str(len(data)).encode() + b" " + data
-
-
-def message(letter, *fields):
-    text = letter.encode() + b" ".join(field(f) for f in fields)
-    return text + b"\0" * (MESSAGE_SIZE - len(text))
 
 
 def parse(payload):
     """(letter, fields) of a message text; fields as text."""
     text = payload.split(b"\0", 1)[0]
-    fields, at = [], 1
-    while at < len(text):
-        space = text.find(b" ", at)
-        if space < 0:
-            break
-        length = int(text[at:space])
-        fields.append(text[space + 1:space + 1 + length].decode("latin-1"))
-        at = space + 1 + length + 1
-    return text[:1].decode("latin-1"), fields
+    return text[:1].decode("latin-1"), [f.decode("latin-1") for f in parse_fields(payload)]
 
 
 class Peer:

@@ -12,27 +12,10 @@ import struct
 import sys
 import time
 
-PORT = 5555
-GROUP = "239.1.1.1"
-MESSAGE_SIZE = 150
-ALLOWED_PREFIX = "10.202.0."
+from peer_wire import GROUP, MESSAGE_SIZE, PORT, check_destination, field, message, parse_fields
+
 ETH_P_ALL = 0x0003
 PACKET_OUTGOING = 4
-
-
-def check_destination(ip):
-    if ip != GROUP and not ip.startswith(ALLOWED_PREFIX):
-        sys.exit(f"hostile.py: refusing to send to {ip}: not an address of the test's namespaces")
-
-
-def field(value):
-    data = value if isinstance(value, bytes) else str(value).encode()
-    return str(len(data)).encode() + b" " + data
-
-
-def message(letter, *fields, pad=MESSAGE_SIZE):
-    text = letter.encode() + b" ".join(field(f) for f in fields)
-    return text + b"\0" * max(0, pad - len(text))
 
 
 def body(letter, room, number=1):
@@ -234,20 +217,6 @@ def cmd_repeat(args):
     for _ in range(count):
         sender.sendto(data, (target, PORT))
         time.sleep(seconds / count)
-
-
-def parse_fields(payload):
-    """The fields of a message text as the game reads them; None where the text is broken."""
-    text = payload.split(b"\0", 1)[0]
-    fields, at = [], 1
-    while at < len(text):
-        space = text.find(b" ", at)
-        if space < 0:
-            break
-        length = int(text[at:space])
-        fields.append(text[space + 1:space + 1 + length])
-        at = space + 1 + length + 1
-    return fields
 
 
 def cmd_capture(args):
