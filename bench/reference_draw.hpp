@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "core/context.hpp"
-#include "core/keymap.hpp"
-#include "core/main.hpp"
+#include "media/keymap.hpp"
+#include "app/main.hpp"
 #include "core/state_machine.hpp"
-#include "core/utility.hpp"
+#include "base/utility.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"
 #include "media/graphics.hpp"

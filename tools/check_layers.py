@@ -1,37 +1,31 @@
 #!/usr/bin/env python3
-"""Fails when the modules under src/ include each other in a circle, or a module
-includes one of a higher layer.
+"""Fails when a folder under src/ includes a higher one, or modules include
+each other in a circle.
 
-A module is a .cpp with its .hpp (src/fight/game.cpp and src/fight/game.hpp are
-the module fight/game); it includes another when either of its files has an
-#include "dir/name.hpp" of the other's header. Each module belongs to one layer
-(LAYERS below, lowest first) and may include modules of its own layer or of
-lower ones. A new module must be given a layer here.
+Each folder of src/ is one layer (FOLDERS below, lowest first), and a module
+(a .cpp with its .hpp: src/fight/game.cpp and src/fight/game.hpp are the module
+fight/game) takes its layer from its folder. A module includes another when
+either of its files has an #include "dir/name.hpp" of the other's header; it
+may include modules of its own folder or of lower ones. A module in a folder
+that is not listed is a fault: a new folder is a new layer, and gets its place
+here.
 
 Usage: check_layers.py [source root]; prints the include graph by layer with -v.
 """
 
-import fnmatch
 import os
 import re
 import sys
 
-# Lowest first. A name is a module (dir/name) or a glob of modules.
-LAYERS = [
-    ("base: the timer and small utilities",
-     ["core/timer", "core/utility", "core/utf8"]),
-    ("network: the socket, the message text, the room list, the messages; it knows no screen",
-     ["net/*"]),
-    ("record: the application record and the state machine's switching",
-     ["core/context", "core/state_machine"]),
-    ("media: the window and renderer, textures, fonts and images, sounds; keys, gamepads and the settings file",
-     ["media/*", "core/settings", "core/keymap", "core/input"]),
-    ("fight: the boxers, the computer opponent, the fight screen and its LAN roles",
-     ["fight/*"]),
-    ("screens: the menus, the end screen, the LAN lobby",
-     ["screens/*"]),
-    ("program: start-up, the command line, the table of screens, the main loop",
-     ["core/main", "core/entry", "core/args"]),
+# Lowest first: (folder, what the layer is).
+FOLDERS = [
+    ("base", "millisecond timers, small utilities, UTF-8"),
+    ("net", "the socket, the message text, the room list, the messages; it knows no screen"),
+    ("core", "the application record and the state machine's switching"),
+    ("media", "the window and renderer, textures, fonts and images, sounds; keys, gamepads and the settings file"),
+    ("fight", "the boxers, the computer opponent, the fight screen and its LAN roles"),
+    ("screens", "the menus, the end screen, the LAN lobby"),
+    ("app", "start-up, the command line, the table of screens, the main loop"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)\.hpp"', re.MULTILINE)
@@ -64,8 +58,9 @@ def includes_of(modules):
 
 
 def layer_of(module):
-    for index, (_, patterns) in enumerate(LAYERS):
-        if any(fnmatch.fnmatchcase(module, pattern) for pattern in patterns):
+    folder = module.split("/")[0] if "/" in module else None
+    for index, (name, _) in enumerate(FOLDERS):
+        if name == folder:
             return index
     return None
 
@@ -118,21 +113,21 @@ def main():
 
     for module in sorted(modules):
         if layer_of(module) is None:
-            problems.append(f"{module}: in no layer; give it one in tools/check_layers.py")
+            problems.append(f"{module}: in a folder that is no layer; give its folder a place in tools/check_layers.py")
 
     for module in sorted(graph):
         own = layer_of(module)
         for target in sorted(graph[module]):
             theirs = layer_of(target)
             if own is not None and theirs is not None and theirs > own:
-                problems.append(f"{module} includes {target}, of a higher layer "
-                                f"({LAYERS[theirs][0].split(':')[0]} above {LAYERS[own][0].split(':')[0]})")
+                problems.append(f"{module} includes {target}, of a higher folder "
+                                f"({FOLDERS[theirs][0]} above {FOLDERS[own][0]})")
     for group in circles(graph):
         problems.append("include circle: " + " -> ".join(group))
 
     if verbose:
-        for index, (title, _) in enumerate(LAYERS):
-            print(title)
+        for index, (name, title) in enumerate(FOLDERS):
+            print(f"{name}: {title}")
             for module in sorted(m for m in modules if layer_of(m) == index):
                 print(f"  {module} -> {', '.join(sorted(graph[module])) or '-'}")
     for problem in problems:

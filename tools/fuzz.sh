@@ -21,7 +21,7 @@ mkdir -p "$out"
 
 # A generated makefile gives header-aware incremental rebuilds: a second run
 # with nothing changed compiles nothing.
-sources=$(cd "$root" && find src -name '*.cpp' ! -path src/core/entry.cpp | sort | tr '\n' ' ')
+sources=$(cd "$root" && find src -name '*.cpp' ! -path src/app/entry.cpp | sort | tr '\n' ' ')
 sdl_cflags=$(pkg-config --cflags sdl2 SDL2_image SDL2_ttf SDL2_mixer)
 sdl_libs=$(pkg-config --libs sdl2 SDL2_image SDL2_ttf SDL2_mixer)
 cat > "$out/Makefile.new" <<MAKE

@@ -4,7 +4,7 @@
 #include <SDL.h>
 #include <cstdint>
 
-#include "core/timer.hpp"
+#include "base/timer.hpp"
 
 struct NetInfo;
 struct StateMachine;

@@ -20,7 +20,7 @@ enum StateId : int32_t {
 using StateFunction = void (*)(void *record);
 
 // Which meaning a gamepad's controls have on the screen shown, one of the
-// INPUT_LAYOUT_* of core/input.hpp; a screen without one is a menu.
+// INPUT_LAYOUT_* of media/input.hpp; a screen without one is a menu.
 using StateLayout = int32_t (*)(const void *record);
 
 // What the fight hands to the end screen with its request for it.

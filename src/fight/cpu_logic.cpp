@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/context.hpp"
-#include "core/utility.hpp"
+#include "base/utility.hpp"
 #include "fight/fighter.hpp"
 
 namespace {

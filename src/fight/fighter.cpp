@@ -6,7 +6,7 @@
 
 #include "core/context.hpp"
 #include "media/window.hpp"
-#include "core/utility.hpp"
+#include "base/utility.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
 

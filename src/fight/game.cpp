@@ -9,11 +9,11 @@
 #include <ctime>
 
 #include "core/context.hpp"
-#include "core/input.hpp"
-#include "core/keymap.hpp"
+#include "media/input.hpp"
+#include "media/keymap.hpp"
 #include "media/window.hpp"
 #include "core/state_machine.hpp"
-#include "core/utility.hpp"
+#include "base/utility.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
 #include "fight/lan_fight.hpp"

@@ -9,7 +9,7 @@
 
 #include "core/context.hpp"
 #include "core/state_machine.hpp"
-#include "core/timer.hpp"
+#include "base/timer.hpp"
 #include "fight/fighter.hpp"
 #include "net/net.hpp"
 

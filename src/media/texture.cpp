@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/utf8.hpp"
+#include "base/utf8.hpp"
 #include "media/window.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 // SDL refuses windows larger than this on either axis.
 inline constexpr int32_t WINDOW_SIZE_MAX = 16384;
 
-// Made by the start-up and destroyed by the closing (core/main); null outside.
+// Made by the start-up and destroyed by the closing (app/main); null outside.
 extern SDL_Window *gWindow;
 extern SDL_Renderer *gRenderer;
 

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/utility.hpp"
+#include "base/utility.hpp"
 
 NetInfo netInfo;
 int socket_in_out = -1;

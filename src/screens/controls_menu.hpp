@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/keymap.hpp"
+#include "media/keymap.hpp"
 #include "media/texture.hpp"
 
 // The actions in KeymapAction order, then "Reset to defaults".

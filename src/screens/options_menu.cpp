@@ -10,7 +10,7 @@
 #include "core/context.hpp"
 #include "core/state_machine.hpp"
 #include "media/window.hpp"
-#include "core/utility.hpp"
+#include "base/utility.hpp"
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
 #include "screens/menu.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/context.hpp"
-#include "core/keymap.hpp"
+#include "media/keymap.hpp"
 #include "core/state_machine.hpp"
 #include "media/graphics.hpp"
 #include "screens/controls_menu.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/context.hpp"
-#include "core/main.hpp"
+#include "app/main.hpp"
 #include "core/state_machine.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/context.hpp"
-#include "core/keymap.hpp"
-#include "core/main.hpp"
+#include "media/keymap.hpp"
+#include "app/main.hpp"
 #include "core/state_machine.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"

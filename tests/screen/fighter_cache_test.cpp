@@ -11,7 +11,7 @@
 
 #include "../../bench/reference_draw.hpp"
 #include "core/context.hpp"
-#include "core/main.hpp"
+#include "app/main.hpp"
 #include "core/state_machine.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"

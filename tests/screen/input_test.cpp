@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/context.hpp"
-#include "core/input.hpp"
-#include "core/keymap.hpp"
-#include "core/main.hpp"
+#include "media/input.hpp"
+#include "media/keymap.hpp"
+#include "app/main.hpp"
 #include "core/state_machine.hpp"
 #include "fight/game.hpp"
 #include "media/graphics.hpp"

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/context.hpp"
-#include "core/input.hpp"
-#include "core/main.hpp"
-#include "core/settings.hpp"
+#include "media/input.hpp"
+#include "app/main.hpp"
+#include "media/settings.hpp"
 #include "support/screen_fixture.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/context.hpp"
 #include "core/state_machine.hpp"
 #include <cstdint>
-#include "core/main.hpp"
+#include "app/main.hpp"
 #include "media/graphics.hpp"
 #include "media/sounds.hpp"
 

@@ -33,38 +33,44 @@ expect() {  # expect <status> <text the output must hold, or "">
 }
 
 # A small tree that keeps to its layers.
-module core/timer
-module core/context core/timer
+module base/timer
+module core/context base/timer
 module net/net
-module net/messages net/net core/timer
+module net/messages net/net base/timer
 module media/texture core/context
 module fight/fighter media/texture
 module fight/game fight/fighter net/messages
 module screens/lan_menu fight/game net/messages
-module core/main screens/lan_menu fight/game
+module app/main screens/lan_menu fight/game
 expect 0 ""
 
-module core/timer core/context
-expect 1 "include circle: core/context -> core/timer"
-module core/timer
+module base/timer base/clock
+module base/clock base/timer
+expect 1 "include circle: base/clock -> base/timer"
+rm "$tree/base/clock.hpp" "$tree/base/clock.cpp"
+module base/timer
 
 module media/texture fight/game
-expect 1 "media/texture includes fight/game, of a higher layer (fight above media)"
-module media/texture
+expect 1 "media/texture includes fight/game, of a higher folder (fight above media)"
+module media/texture core/context
 
-module core/somewhere
-expect 1 "core/somewhere: in no layer"
-rm "$tree/core/somewhere.hpp" "$tree/core/somewhere.cpp"
+# A folder is a layer only once it has its place; its modules are faults until then.
+module platform/somewhere base/timer
+expect 1 "platform/somewhere: in a folder that is no layer"
+rm -r "$tree/platform"
 
 module fight/fighter fight/game
 expect 1 "include circle: fight/fighter -> fight/game"
 module fight/fighter media/texture
 
-module net/messages net/net core/timer screens/lan_menu
-expect 1 "net/messages includes screens/lan_menu, of a higher layer (screens above network)"
+module net/messages net/net base/timer screens/lan_menu
+expect 1 "net/messages includes screens/lan_menu, of a higher folder (screens above net)"
 module net/messages net/net core/context
-expect 1 "net/messages includes core/context, of a higher layer (record above network)"
-module net/messages net/net core/timer
+expect 1 "net/messages includes core/context, of a higher folder (core above net)"
+module net/messages net/net base/timer
 
+# Modules of one folder may include each other, and a module may include the lowest folder from the highest.
+module app/args base/timer
+module app/main app/args screens/lan_menu
 expect 0 ""
 echo "layer check: all cases behave"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/args.hpp"
+#include "app/args.hpp"
 #include "net/net.hpp"
 
 namespace {

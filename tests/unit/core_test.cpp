@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/args.hpp"
+#include "app/args.hpp"
 #include "core/context.hpp"
-#include "core/main.hpp"
-#include "core/timer.hpp"
-#include "core/utility.hpp"
+#include "app/main.hpp"
+#include "base/timer.hpp"
+#include "base/utility.hpp"
 #include "fight/lan_fight.hpp"
 
 TEST(UnitGrid, FitsTheRingInEightyPercentOfTheWindow) {

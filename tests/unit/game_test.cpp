@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "core/context.hpp"
-#include "core/keymap.hpp"
+#include "media/keymap.hpp"
 #include "core/state_machine.hpp"
 #include "fight/game.hpp"
 #include "media/graphics.hpp"

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "core/keymap.hpp"
-#include "core/settings.hpp"
+#include "media/keymap.hpp"
+#include "media/settings.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/context.hpp"
-#include "core/settings.hpp"
+#include "media/settings.hpp"
 #include "net/net.hpp"
 
 namespace {

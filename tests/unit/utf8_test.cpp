@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
-// src/core/args.cpp
-#include "core/args.hpp"
+// src/app/args.cpp
+#include "app/args.hpp"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
-#include "core/settings.hpp"
+#include "media/settings.hpp"
 #include "net/net.hpp"
 #include "screens/main_menu.hpp"
 

@@ -1,4 +1,4 @@
-// src/core/main.hpp — the program itself: start-up, the table of screens, the main loop, teardown and closing.
+// src/app/main.hpp — the program itself: start-up, the table of screens, the main loop, teardown and closing.
 #pragma once
 
 #include <SDL.h>

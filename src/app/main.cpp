@@ -1,5 +1,5 @@
-// src/core/main.cpp — the program itself: start-up, the table of screens, the main loop, teardown and closing.
-#include "core/main.hpp"
+// src/app/main.cpp — the program itself: start-up, the table of screens, the main loop, teardown and closing.
+#include "app/main.hpp"
 
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -10,13 +10,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/args.hpp"
+#include "app/args.hpp"
 #include "core/context.hpp"
-#include "core/input.hpp"
-#include "core/keymap.hpp"
-#include "core/settings.hpp"
+#include "media/input.hpp"
+#include "media/keymap.hpp"
+#include "media/settings.hpp"
 #include "core/state_machine.hpp"
-#include "core/utility.hpp"
+#include "base/utility.hpp"
 #include "fight/game.hpp"
 #include "fight/lan_fight.hpp"
 #include "media/graphics.hpp"

@@ -1,4 +1,4 @@
-// src/core/input.hpp — gamepads as keyboard keys, and the fullscreen toggle (F11, Alt+Return).
+// src/media/input.hpp — gamepads as keyboard keys, and the fullscreen toggle (F11, Alt+Return).
 #pragma once
 
 #include <cstdint>

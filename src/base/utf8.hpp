@@ -1,4 +1,4 @@
-// src/core/utf8.hpp — whole UTF-8 characters: checking, appending within a field, the last one, safe copies.
+// src/base/utf8.hpp — whole UTF-8 characters: checking, appending within a field, the last one, safe copies.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// src/core/settings.cpp
-#include "core/settings.hpp"
+// src/media/settings.cpp
+#include "media/settings.hpp"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "core/context.hpp"
-#include "core/utf8.hpp"
-#include "core/utility.hpp"
+#include "base/utf8.hpp"
+#include "base/utility.hpp"
 #include "media/window.hpp"
 #include "net/net.hpp"
 

@@ -1,5 +1,5 @@
-// src/core/utility.cpp
-#include "core/utility.hpp"
+// src/base/utility.cpp
+#include "base/utility.hpp"
 
 #include <cstdio>
 #include <cstdlib>

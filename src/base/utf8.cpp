@@ -1,5 +1,5 @@
-// src/core/utf8.cpp — whole UTF-8 characters: checking, appending within a field, the last one, safe copies.
-#include "core/utf8.hpp"
+// src/base/utf8.cpp — whole UTF-8 characters: checking, appending within a field, the last one, safe copies.
+#include "base/utf8.hpp"
 
 #include <cstring>
 

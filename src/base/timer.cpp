@@ -1,5 +1,5 @@
-// src/core/timer.cpp
-#include "core/timer.hpp"
+// src/base/timer.cpp
+#include "base/timer.hpp"
 
 #include <SDL.h>
 

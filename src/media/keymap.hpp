@@ -1,4 +1,4 @@
-// src/core/keymap.hpp — which physical key does what in a bout: each player's walking and punching keys, and pause.
+// src/media/keymap.hpp — which physical key does what in a bout: each player's walking and punching keys, and pause.
 #pragma once
 
 #include <SDL.h>

@@ -1,4 +1,4 @@
-// src/core/utility.hpp — rectangle overlap tests, clock text and random room ids.
+// src/base/utility.hpp — rectangle overlap tests, clock text and random room ids.
 #pragma once
 
 #include <SDL.h>

@@ -1,11 +1,11 @@
-// src/core/keymap.cpp
-#include "core/keymap.hpp"
+// src/media/keymap.cpp
+#include "media/keymap.hpp"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
-#include "core/settings.hpp"
+#include "media/settings.hpp"
 
 namespace {
 

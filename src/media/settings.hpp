@@ -1,4 +1,4 @@
-// src/core/settings.hpp — the settings kept between runs, one "key = value" per line in one small text file.
+// src/media/settings.hpp — the settings kept between runs, one "key = value" per line in one small text file.
 #pragma once
 
 #include <cstddef>

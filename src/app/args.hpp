@@ -1,4 +1,4 @@
-// src/core/args.hpp — the command line: window size, options, help and version.
+// src/app/args.hpp — the command line: window size, options, help and version.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// src/core/timer.hpp — millisecond stopwatch on SDL's tick counter, with pause.
+// src/base/timer.hpp — millisecond stopwatch on SDL's tick counter, with pause.
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,12 @@
-// src/core/input.cpp
-#include "core/input.hpp"
+// src/media/input.cpp
+#include "media/input.hpp"
 
 #include <SDL.h>
 
 #include <cstdio>
 
 #include "core/context.hpp"
-#include "core/keymap.hpp"
+#include "media/keymap.hpp"
 #include "media/window.hpp"
 #include "core/state_machine.hpp"
 

@@ -1,6 +1,0 @@
-// src/core/entry.cpp — the program's entry point; SDL's main shim wraps it where a platform needs one.
-#include <SDL.h>
-
-#include "core/main.hpp"
-
-int main(int argc, char *argv[]) { return main_run(argc, argv); }
