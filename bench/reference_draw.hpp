@@ -73,22 +73,25 @@ inline void reference_fighter_render(const Fighter *fighter, int32_t cellWidth, 
     reference_draw_band(fighter, reference_arm_sprite(fighter, 1), ARM_ROWS, FIGHTER_UNITS_H - 1, -1, cw, ch);
 }
 
-// Makes a text into gTemp; 1 when it could be made.
+// The plain drawing's scratch text: made, drawn and destroyed within one drawing.
+inline Texture reference_temp;
+
+// Makes a text into reference_temp; 1 when it could be made.
 inline int reference_make_text(const char *text, TTF_Font *font, SDL_Color color) {
-    texture_destroy(&gTemp);
-    texture_load_from_rendered_text(text, &gTemp, font, color);
-    return gTemp.texture != nullptr;
+    texture_destroy(&reference_temp);
+    texture_load_from_rendered_text(text, &reference_temp, font, color);
+    return reference_temp.texture != nullptr;
 }
 
-// Draws gTemp at (x, y) and destroys it.
+// Draws reference_temp at (x, y) and destroys it.
 inline void reference_draw_temp(int x, int y) {
-    texture_render(&gTemp, x, y, nullptr, nullptr);
-    texture_destroy(&gTemp);
+    texture_render(&reference_temp, x, y, nullptr, nullptr);
+    texture_destroy(&reference_temp);
 }
 
 inline void reference_draw_temp_centred(double yFraction) {
     const Context *ctx = context_get();
-    reference_draw_temp(static_cast<int>(ctx->windowWidth * 0.5 - gTemp.width * 0.5),
+    reference_draw_temp(static_cast<int>(ctx->windowWidth * 0.5 - reference_temp.width * 0.5),
                         static_cast<int>(ctx->windowHeight * yFraction));
 }
 
@@ -103,7 +106,7 @@ inline void reference_keys_line(SDL_Color color, int y) {
     char text[96];
     keymap_hint_text(&keymap, ctx->gameMode == MODE_LOCAL ? 2 : 1, text, sizeof text);
     if (reference_make_text(text, gFontSmaller, color)) {
-        reference_draw_temp(static_cast<int>((ctx->windowWidth - gTemp.width) * 0.5), y);
+        reference_draw_temp(static_cast<int>((ctx->windowWidth - reference_temp.width) * 0.5), y);
     }
 }
 
@@ -117,12 +120,12 @@ inline void reference_render_pause_menu(const Game *game) {
         reference_draw_temp_centred(0.4);
     }
     if (reference_make_text("Restart", gFont, text_color_dark)) {
-        if (ctx->gameMode == MODE_LAN) SDL_SetTextureAlphaMod(gTemp.texture, reference_faded_alpha);
+        if (ctx->gameMode == MODE_LAN) SDL_SetTextureAlphaMod(reference_temp.texture, reference_faded_alpha);
         reference_draw_temp_centred(0.5);
     }
     int quitHeight = 0;
     if (reference_make_text("Quit", gFont, text_color_dark)) {
-        quitHeight = gTemp.height;
+        quitHeight = reference_temp.height;
         reference_draw_temp_centred(0.6);
     }
     const double arrowWidth = W * 0.05;
@@ -156,16 +159,16 @@ inline void reference_game_render(bool present) {
     char text[16];
     seconds_to_time(game->remaining, text, sizeof text);
     if (reference_make_text(text, gFont, game_text_color)) {
-        reference_draw_temp(static_cast<int>((ctx->windowWidth - gTemp.width) * 0.5),
-                            static_cast<int>((ctx->windowHeight - gTemp.height) * 0.05));
+        reference_draw_temp(static_cast<int>((ctx->windowWidth - reference_temp.width) * 0.5),
+                            static_cast<int>((ctx->windowHeight - reference_temp.height) * 0.05));
     }
     const Fighter *fighters[] = {game->boxer1, game->boxer2};
     const double centres[] = {0.25, 0.75};
     for (int i = 0; i < 2; ++i) {
         std::snprintf(text, sizeof text, "%d", fighters[i]->score);
         if (!reference_make_text(text, gFont, game_text_color)) continue;
-        reference_draw_temp(static_cast<int>(ctx->windowWidth * centres[i] - gTemp.width * 0.5),
-                            static_cast<int>((ctx->windowHeight - gTemp.height) * 0.05));
+        reference_draw_temp(static_cast<int>(ctx->windowWidth * centres[i] - reference_temp.width * 0.5),
+                            static_cast<int>((ctx->windowHeight - reference_temp.height) * 0.05));
     }
     // The first bout of a run shows its keys under the ring for its first seconds.
     if (game->keysHintUntil != 0 && game->pauseState == 0 && SDL_GetTicks() < game->keysHintUntil) {
@@ -338,21 +341,21 @@ inline void reference_lan_on_column(const Texture *texture, double xFraction, do
     reference_lan_draw(texture, context_get()->windowWidth * xFraction - texture->width * 0.5, yFraction, alpha);
 }
 
-// Makes a lobby text into gTemp; an empty text draws nothing.
+// Makes a lobby text into reference_temp; an empty text draws nothing.
 inline int reference_lan_text(const char *text) {
     if (text[0] == '\0') return 0;
     return reference_make_text(text, gFont, text_color_dark);
 }
 
 inline void reference_lan_temp_centred(const char *text, double yFraction) {
-    if (reference_lan_text(text)) reference_lan_centred(&gTemp, yFraction);
-    texture_destroy(&gTemp);
+    if (reference_lan_text(text)) reference_lan_centred(&reference_temp, yFraction);
+    texture_destroy(&reference_temp);
 }
 
 inline void reference_lan_temp_on_column(const char *text, double xFraction, double yFraction,
                                          Uint8 alpha = SDL_ALPHA_OPAQUE) {
-    if (reference_lan_text(text)) reference_lan_on_column(&gTemp, xFraction, yFraction, alpha);
-    texture_destroy(&gTemp);
+    if (reference_lan_text(text)) reference_lan_on_column(&reference_temp, xFraction, yFraction, alpha);
+    texture_destroy(&reference_temp);
 }
 
 inline void reference_lan_room_line() {

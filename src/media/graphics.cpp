@@ -16,7 +16,6 @@ Texture to_left_menu_arrow;
 Texture to_down_menu_arrow;
 Texture to_up_menu_arrow;
 Texture commet_texture;
-Texture gTemp;
 
 const SDL_Color player1_color = {255, 255, 255, 255};
 const SDL_Color player2_color = {0, 0, 0, 255};
@@ -135,7 +134,6 @@ void graphics_unload() {
     texture_destroy(&to_down_menu_arrow);
     texture_destroy(&to_up_menu_arrow);
     texture_destroy(&commet_texture);
-    texture_destroy(&gTemp);
     if (frame_watching) SDL_DelEventWatch(forget_on_window_event, nullptr);
     frame_watching = 0;
     graphics_forget_frame();

@@ -17,7 +17,6 @@ extern Texture to_left_menu_arrow;
 extern Texture to_down_menu_arrow;
 extern Texture to_up_menu_arrow;
 extern Texture commet_texture;  // the white cell the boxers are drawn from
-extern Texture gTemp;           // scratch: made, drawn and destroyed within one render call
 
 extern const SDL_Color player1_color;
 extern const SDL_Color player2_color;

@@ -238,7 +238,6 @@ void expect_everything_released() {
                                  &to_down_menu_arrow,
                                  &to_up_menu_arrow,
                                  &commet_texture,
-                                 &gTemp,
                                  &gameOver,
                                  &finalScore,
                                  &title,
