@@ -29,62 +29,44 @@ def cmd_size(args):
     print(f"{image.width}x{image.height}")
 
 
-def cmd_count(args):
-    """count FILE X0 Y0 X1 Y1 R G B [TOLERANCE]: pixels of that colour in the box."""
+def colour_query(args):
+    """FILE X0 Y0 X1 Y1 R G B [TOLERANCE] -> the box clipped to the image, its pixels, and a test of the colour."""
     image = load(args[0])
     x0, y0, x1, y1 = parse_box(args[1:5])
     colour = tuple(int(a) for a in args[5:8])
     tolerance = int(args[8]) if len(args) > 8 else 0
-    x1, y1 = min(x1, image.width), min(y1, image.height)
+    box = (max(x0, 0), max(y0, 0), min(x1, image.width), min(y1, image.height))
     pixels = image.load()
-    total = 0
-    for y in range(max(y0, 0), y1):
-        for x in range(max(x0, 0), x1):
-            if near(pixels[x, y], colour, tolerance):
-                total += 1
-    print(total)
+    return box, lambda x, y: near(pixels[x, y], colour, tolerance)
+
+
+def matches_in(args):
+    """Every (x, y) of the box whose pixel has the colour, row by row."""
+    (x0, y0, x1, y1), hit = colour_query(args)
+    return [(x, y) for y in range(y0, y1) for x in range(x0, x1) if hit(x, y)]
+
+
+def cmd_count(args):
+    """count FILE X0 Y0 X1 Y1 R G B [TOLERANCE]: pixels of that colour in the box."""
+    print(len(matches_in(args)))
 
 
 def cmd_rows(args):
     """rows FILE X0 Y0 X1 Y1 R G B [TOLERANCE]: first and last row holding that colour, or none."""
-    image = load(args[0])
-    x0, y0, x1, y1 = parse_box(args[1:5])
-    colour = tuple(int(a) for a in args[5:8])
-    tolerance = int(args[8]) if len(args) > 8 else 0
-    x1, y1 = min(x1, image.width), min(y1, image.height)
-    pixels = image.load()
-    found = [y for y in range(max(y0, 0), y1)
-             if any(near(pixels[x, y], colour, tolerance) for x in range(max(x0, 0), x1))]
-    print(f"{found[0]} {found[-1]}" if found else "none")
+    ys = [y for _, y in matches_in(args)]
+    print(f"{min(ys)} {max(ys)}" if ys else "none")
 
 
 def cmd_cols(args):
     """cols FILE X0 Y0 X1 Y1 R G B [TOLERANCE]: first and last column holding that colour, or none."""
-    image = load(args[0])
-    x0, y0, x1, y1 = parse_box(args[1:5])
-    colour = tuple(int(a) for a in args[5:8])
-    tolerance = int(args[8]) if len(args) > 8 else 0
-    x1, y1 = min(x1, image.width), min(y1, image.height)
-    pixels = image.load()
-    found = [x for x in range(max(x0, 0), x1)
-             if any(near(pixels[x, y], colour, tolerance) for y in range(max(y0, 0), y1))]
-    print(f"{found[0]} {found[-1]}" if found else "none")
+    xs = [x for x, _ in matches_in(args)]
+    print(f"{min(xs)} {max(xs)}" if xs else "none")
 
 
 def cmd_bbox(args):
     """bbox FILE X0 Y0 X1 Y1 R G B [TOLERANCE]: "left top right bottom" of that colour in the box, or none."""
-    image = load(args[0])
-    x0, y0, x1, y1 = parse_box(args[1:5])
-    colour = tuple(int(a) for a in args[5:8])
-    tolerance = int(args[8]) if len(args) > 8 else 0
-    x1, y1 = min(x1, image.width), min(y1, image.height)
-    pixels = image.load()
-    xs, ys = [], []
-    for y in range(max(y0, 0), y1):
-        for x in range(max(x0, 0), x1):
-            if near(pixels[x, y], colour, tolerance):
-                xs.append(x)
-                ys.append(y)
+    found = matches_in(args)
+    xs, ys = [x for x, _ in found], [y for _, y in found]
     print(f"{min(xs)} {min(ys)} {max(xs)} {max(ys)}" if xs else "none")
 
 
