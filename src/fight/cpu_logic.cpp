@@ -138,10 +138,11 @@ void decide_punch(CpuLogic *cpu, int32_t distance, int inLine) {
 // chance. Hard looks again every CPU_HARD_LOOK_MS: it tries each of the nine
 // moves a player's arrow keys allow, one frame ahead, and takes the one that
 // brings its fist nearest the spot where it meets the player's nose at half
-// reach (2 points), keeping out of the way of a fist that would land before
-// its own. It punches only when the fist will land where both boxers stand
-// once the punch reaches out, and never into a punch of the player's that
-// lands first.
+// reach (2 points), above or below the player, whichever the ring leaves
+// room for, keeping out of the way of a fist that would land before its own.
+// It punches only when, both boxers walking on as they walk now through the
+// frames the punch reaches out, the fist will land, and never into a punch of
+// the player's that lands first.
 //
 // The reach is the same both ways: wherever Hard's fist meets the player's
 // nose, the player's fist meets Hard's. So an idle fist of the player's is no
@@ -149,13 +150,15 @@ void decide_punch(CpuLogic *cpu, int32_t distance, int inLine) {
 // first wins; it is one only while Hard's own fist is spent.
 
 constexpr int32_t HARD_AIM_ROW_OFFSET = 12;  // units between the two boxes' tops when a fist meets a nose
-constexpr int32_t HARD_AIM_MIN_ROWS = 9;     // the rows between the tops within which a fist still meets a nose
-constexpr int32_t HARD_AIM_MAX_ROWS = 15;    // (8 to 16), one row inside on either side
-constexpr int32_t HARD_AIM_GAP = 2;          // units between the body boxes for a hit at half reach
-constexpr int32_t HARD_DANGER_COST = 64;     // units of aim traded to stay out of a live fist's way
-// Frames from a punch's start until it is over at the latest: two stages of
-// reach, a hold at full reach, then the way back.
-constexpr int32_t HARD_PUNCH_FRAMES = 4;
+// A fist meets a nose with 8 to 16 units between the tops; an aim pressed
+// against the ring's edge counts while it keeps a row inside that.
+constexpr int32_t HARD_AIM_MIN_ROWS = 9;
+constexpr int32_t HARD_AIM_MAX_ROWS = 15;
+constexpr int32_t HARD_AIM_GAP = 2;       // units between the body boxes for a hit at half reach
+constexpr int32_t HARD_DANGER_COST = 64;  // units of aim traded to stay out of a live fist's way
+// Frames from a punch's start through its last chance to land: the start,
+// half reach, full reach and its hold.
+constexpr int32_t HARD_REACH_FRAMES = 4;
 
 // Where a fighter will be next frame, moving as it moves now (knock-back included).
 Fighter ahead(const Fighter *fighter) {
@@ -181,8 +184,9 @@ int punch_lands(const Fighter *attacker, const Fighter *defender) {
 
 // Rows from `own` to the nearer height its fist meets the player's nose from:
 // above the player with the lower fist or below it with the upper one. Against
-// the ring's top or floor one of the two is out of reach, or nearer the edge
-// of the fist, and then the other is the way to go.
+// the ring's top or floor one of the two is out of the ring, or pushed to the
+// edge of the fist's rows, and then the other is the way to go; the ring is
+// tall enough for one of them always to fit.
 int32_t aim_rows(const Fighter *own, const Fighter *player) {
     const Context *ctx = context_get();
     const int32_t top = ctx->ring.y;
@@ -273,7 +277,7 @@ int punch_will_land(const Fighter *own, int32_t velX, int32_t velY, const Fighte
     self.punchStage = 1;
     self.punchFrames = 0;
     Fighter other = *player;
-    for (int32_t frame = 0; frame < HARD_PUNCH_FRAMES; ++frame) {
+    for (int32_t frame = 0; frame < HARD_REACH_FRAMES; ++frame) {
         fighter_move(&other, &self, ring);
         fighter_move(&self, &other, ring);
         if (other.punchStage <= 1) fighter_set_punching_arm(&other, self.y);

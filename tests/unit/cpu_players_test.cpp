@@ -24,9 +24,9 @@ constexpr int32_t WINDOW_FRAMES = 10 * FRAMES_PER_S;
 uint32_t boutTicks = 0;
 uint32_t bout_clock() { return boutTicks; }
 
-enum PlayerKind { STILL, WALKER, CORNER, CIRCLER, MIRROR, PLAYER_KINDS };
+enum PlayerKind { STILL, WALKER, CORNER, CIRCLER, MIRROR, PUNCHER, PLAYER_KINDS };
 const char *const player_names[PLAYER_KINDS] = {
-    "stands still", "walks right, punches", "backs into a corner", "circles", "mirrors"};
+    "stands still", "walks right, punches", "backs into a corner", "circles", "mirrors", "punches nonstop"};
 
 // Where a boxer stands: units from the ring's corner, and the side it faces.
 struct Spot {
@@ -89,6 +89,10 @@ void play(PlayerKind kind, Fighter *self, const Fighter *other, int32_t frame) {
         if (frame % 4 != 0) break;
         walk(self, other->velX == 0 ? 0 : other->velX > 0 ? -1 : 1, other->velY == 0 ? 0 : other->velY > 0 ? 1 : -1);
         if (other->punchStage != 0) press_punch(self);
+        break;
+    case PUNCHER:
+        // Stands and starts a punch the moment the last one is over.
+        press_punch(self);
         break;
     default: break;
     }
