@@ -9,7 +9,7 @@
 
 #include "core/context.hpp"
 #include "core/state_machine.hpp"
-#include "core/utility.hpp"
+#include "base/utility.hpp"
 #include "fight/cpu_logic.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"
