@@ -110,7 +110,10 @@ void move_pause_item(Game *game, int32_t delta) {
 
 void pause_menu_action(Game *game, Context *ctx) {
     switch (game->pauseItem) {
-    case PAUSE_ITEM_SOUND: ctx->soundOn = ctx->soundOn ? 0 : 1; break;
+    case PAUSE_ITEM_SOUND:
+        // The player's choice is kept for a machine that has sound.
+        if (!ctx->soundMissing) ctx->soundOn = ctx->soundOn ? 0 : 1;
+        break;
     case PAUSE_ITEM_RESTART:
         // Both machines would have to agree on a restart; the LAN fight has no such message.
         if (is_lan(ctx)) break;
@@ -183,6 +186,7 @@ enum TextSlot {
     TEXT_SCORE_2,
     TEXT_PAUSE_TITLE,
     TEXT_PAUSE_SOUND,
+    TEXT_PAUSE_SOUND_MISSING,
     TEXT_PAUSE_RESTART,
     TEXT_PAUSE_QUIT,
     TEXT_PAUSE_STATUS,
@@ -793,10 +797,22 @@ void draw_pause_menu(const Game *game, bool veil) {
                                         text_color_dark,
                                         "Unable to load texture from text (Pause title)!");
     if (title) draw_centred_text(title, 0.2);
-    const char *soundText = ctx->soundOn ? "Sound: On" : "Sound: Off";
+    const char *soundText = sounds_on() ? "Sound: On" : "Sound: Off";
     const Texture *sound = text_texture(
         TEXT_PAUSE_SOUND, soundText, gFont, text_color_dark, "Unable to load texture from text (pause sound)!");
     if (sound) draw_centred_text(sound, 0.4);
+    // Without a sound device, why the row says off, under it while it is selected.
+    if (sound && ctx->soundMissing && game->pauseItem == PAUSE_ITEM_SOUND) {
+        const Texture *why =
+            text_texture(TEXT_PAUSE_SOUND_MISSING, SOUNDS_MISSING_TEXT, gFontSmaller, text_color_dark, nullptr);
+        if (why) {
+            texture_render(why,
+                           static_cast<int>(W * 0.5 - why->width * 0.5),
+                           static_cast<int>(H * 0.4) + sound->height,
+                           nullptr,
+                           nullptr);
+        }
+    }
     const Texture *restart = text_texture(TEXT_PAUSE_RESTART, "Restart", gFont, text_color_dark, nullptr);
     if (restart) {
         // The kept texture must show faded only while this is a LAN fight.
