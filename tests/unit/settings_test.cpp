@@ -539,7 +539,7 @@ TEST_F(SettingsTest, WhatIsNoPlainFileIsLeftAloneWithoutWaiting) {
         context.fightTime = 60;
         EXPECT_EQ(frame(), "") << c.what;
         EXPECT_EQ(settings_set("keys.pause", "P"), 1);
-        EXPECT_EQ(settings_get("fight_time"), std::string("60")) << "the run keeps its settings";
+        EXPECT_STREQ(settings_get("fight_time"), "60") << "the run keeps its settings";
         struct stat after;
         ASSERT_EQ(lstat(file.c_str(), &after), 0) << c.what;
         EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
