@@ -43,6 +43,7 @@ inline constexpr uint32_t NET_PEER_SILENCE_MS = 5000;
 struct NetInfo {
     uint8_t guestJoined;     // 1 once a guest has joined the room this player hosts
     uint8_t isHost;          // 1 while this player hosts a room
+    uint8_t nameFromHost;    // 1 while username is what the joined room's host calls this player, not typed here
     char ipVersion;          // 'a': IPv4, the only family used
     int32_t fightTime;       // seconds, as announced by the joined room's host
     uint16_t fighter1Color;  // palette indices in a LAN fight

@@ -227,6 +227,7 @@ void menu_key(LanMenuState *menu, const SDL_Keysym &key) {
     case SDLK_BACKSPACE:
         if (nameSelected && name_length() > 0) {
             netInfo.username[utf8_last_char_start(netInfo.username, name_length())] = '\0';
+            netInfo.nameFromHost = 0;
             lan_load_username_texture();
         }
         break;
@@ -701,12 +702,14 @@ const char *lan_username_text() { return usernameText; }
 void lan_append_username(const char *text) {
     // Whole characters only: half a character would show as garbage on both machines.
     utf8_append(netInfo.username, sizeof netInfo.username, text);
+    netInfo.nameFromHost = 0;
     lan_load_username_texture();
 }
 
 void lan_paste_username(const char *text) {
     std::memset(netInfo.username, 0, sizeof netInfo.username);
     utf8_append(netInfo.username, sizeof netInfo.username, text);
+    netInfo.nameFromHost = 0;
     lan_load_username_texture();
 }
 
@@ -734,8 +737,9 @@ void follow_host(const Message *message) {
     std::snprintf(netInfo.peerUsername, sizeof netInfo.peerUsername, "%s", message->name);
     // Until the host has taken our join it announces no guest name; that must
     // not wipe the name this player typed.
-    if (message->guestName[0] != '\0') {
+    if (message->guestName[0] != '\0' && std::strcmp(message->guestName, netInfo.username) != 0) {
         std::snprintf(netInfo.username, sizeof netInfo.username, "%s", message->guestName);
+        netInfo.nameFromHost = 1;
     }
     netInfo.fightTime = message->fightTime;
     char shown[sizeof timeText];
