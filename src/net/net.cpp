@@ -369,6 +369,13 @@ int net_peer_state(int index) {
     return index >= 0 && index < peerCount ? peers[index].state : -1;
 }
 
+int net_peer_look_ups() {
+    collect_look_ups();
+    int pending = 0;
+    for (int i = 0; i < peerCount; ++i) pending += peers[i].state == NET_PEER_LOOKING_UP;
+    return pending;
+}
+
 void net_clear_peers() {
     for (int i = 0; i < peerCount; ++i) {
         PeerLookup *lookup = peers[i].lookup;

@@ -114,6 +114,9 @@ const char *net_peer_address(int index);
 // The NET_PEER_* of peer `index` as of now, or -1 out of range.
 int net_peer_state(int index);
 
+// Number of peers whose names are still being looked up.
+int net_peer_look_ups();
+
 // Forgets every peer; a look-up still running ends unheard, even if it fails.
 void net_clear_peers();
 
