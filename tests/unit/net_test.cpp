@@ -446,6 +446,7 @@ TEST_F(NetPeerTest, ASilentNameServerHoldsBackNeitherTheStartNorThePeersFound) {
     EXPECT_STREQ(net_peer_host(1), "slow.example");
     EXPECT_EQ(net_peer_state(1), NET_PEER_LOOKING_UP);
     EXPECT_EQ(net_peer_state(2), NET_PEER_LOOKING_UP);
+    EXPECT_EQ(net_peer_look_ups(), 2);
     EXPECT_STREQ(net_peer_address(1), "");
 
     // Meanwhile the group's datagrams go to the peer that is known, and only to it.
@@ -458,6 +459,7 @@ TEST_F(NetPeerTest, ASilentNameServerHoldsBackNeitherTheStartNorThePeersFound) {
     EXPECT_EQ(settled_state(1), NET_PEER_SENDING);
     EXPECT_EQ(settled_state(2), NET_PEER_NOT_FOUND);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not resolve peer gone.example: no such host\n");
+    EXPECT_EQ(net_peer_look_ups(), 0);
     EXPECT_STREQ(net_peer_address(1), "127.0.0.2");
     EXPECT_STREQ(net_peer_address(2), "");
     EXPECT_STREQ(net_peer_host(2), "gone.example");  // still listed, so still kept for later runs
