@@ -992,6 +992,20 @@ TEST_F(ReadWindow, ALeaveAfterAKeyPressIsTheOneInterpreted) {
     EXPECT_EQ(drain(), 1) << "the window stops at the leave message";
 }
 
+TEST_F(ReadWindow, ADatagramTheTableRefusesTakesNoPlaceInTheWindow) {
+    // Every datagram goes through the acceptance check first: an older key
+    // press from the peer, or one for another room, neither counts nor hides
+    // the newer one behind it.
+    be_host();
+    const std::string otherRoom = message(
+        MSG_KEY_PRESS,
+        {text_field(OTHER_ROOM), number_field(9), number_field(8), number_field(0), number_field(0), number_field(0)});
+    queue_datagrams({key_press(6), key_press(4), otherRoom, key_press(7)});
+    lan_fight_read_window(&game, 0);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 7u);
+    EXPECT_EQ(drain(), 0);
+}
+
 TEST_F(ReadWindow, TheGuestWaitsWithinTheFrameForTheHostsState) {
     be_guest();
     timer_start(&capTimer);
