@@ -14,11 +14,11 @@ inline constexpr int32_t LAN_PUNCH_REPORT_FRAMES = 10;
 // Microseconds the guest's read window may wait `elapsed` ms into the frame.
 uint32_t lan_fight_guest_wait_us(uint32_t elapsed);
 
-// One read window of a network fight: reads up to two of the peer's datagrams
-// of the expected letter (stopping at its leave message) and interprets the
-// last one read. The guest's window (guest 1) waits within the frame budget;
+// One read window of a network fight: hands every datagram it reads to the
+// interpreter until two were accepted (or a leave was) and applies the last
+// one accepted. The guest's window (guest 1) waits within the frame budget;
 // the host's only polls.
-void lan_fight_read_window(Game *game, char expected, int guest);
+void lan_fight_read_window(Game *game, int guest);
 
 // Hands one datagram read in the fight to the interpreter and applies what it
 // accepts: the host's state on the guest, the guest's keys on the host, a leave.

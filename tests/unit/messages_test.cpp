@@ -968,7 +968,7 @@ class ReadWindow : public Messages {
 TEST_F(ReadWindow, TheHostReadsTwoKeyPressesAndInterpretsTheSecond) {
     be_host();
     queue_datagrams({key_press(5), key_press(6), key_press(7)});
-    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, 0);
     EXPECT_EQ(netInfo.receivedMsgNumber, 6u);
     EXPECT_EQ(drain(), 1) << "the third key press waits for the next frame";
 }
@@ -976,7 +976,7 @@ TEST_F(ReadWindow, TheHostReadsTwoKeyPressesAndInterpretsTheSecond) {
 TEST_F(ReadWindow, OtherLettersAreReadAndDropped) {
     be_host();
     queue_datagrams({announcement()});
-    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, 0);
     EXPECT_EQ(netInfo.receivedMsgNumber, 0u);
     EXPECT_EQ(drain(), 0);
     EXPECT_EQ(creatorList, nullptr);
@@ -986,24 +986,38 @@ TEST_F(ReadWindow, ALeaveAfterAKeyPressIsTheOneInterpreted) {
     be_host();
     context.gameMode = MODE_LAN;
     queue_datagrams({key_press(5), message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("guest")}), key_press(6)});
-    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, 0);
     EXPECT_EQ(machine.nextState, STATE_END_MENU);
     EXPECT_STREQ(netInfo.peerIp, "") << "the peer is forgotten";
     EXPECT_EQ(drain(), 1) << "the window stops at the leave message";
+}
+
+TEST_F(ReadWindow, ADatagramTheTableRefusesTakesNoPlaceInTheWindow) {
+    // Every datagram goes through the acceptance check first: an older key
+    // press from the peer, or one for another room, neither counts nor hides
+    // the newer one behind it.
+    be_host();
+    const std::string otherRoom = message(
+        MSG_KEY_PRESS,
+        {text_field(OTHER_ROOM), number_field(9), number_field(8), number_field(0), number_field(0), number_field(0)});
+    queue_datagrams({key_press(6), key_press(4), otherRoom, key_press(7)});
+    lan_fight_read_window(&game, 0);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 7u);
+    EXPECT_EQ(drain(), 0);
 }
 
 TEST_F(ReadWindow, TheGuestWaitsWithinTheFrameForTheHostsState) {
     be_guest();
     timer_start(&capTimer);
     uint32_t before = SDL_GetTicks();
-    lan_fight_read_window(&game, MSG_GAME_STATE, 1);  // nothing comes: the wait ends 10 ms before the frame's end
+    lan_fight_read_window(&game, 1);  // nothing comes: the wait ends 10 ms before the frame's end
     uint32_t waited = SDL_GetTicks() - before;
     EXPECT_GE(waited, 15u);
     EXPECT_LE(waited, 33u + 15u);
 
     queue_datagrams({game_state(10, {20, 30, 1, 0, 0, 0, 0, 3, 4, 60, 8, 1, 0, 0, 0, 0, 3, 2, 75, 0})});
     timer_start(&capTimer);
-    lan_fight_read_window(&game, MSG_GAME_STATE, 1);
+    lan_fight_read_window(&game, 1);
     EXPECT_EQ(netInfo.receivedMsgNumber, 10u);
     EXPECT_EQ(boxer1.score, 4);
     EXPECT_EQ(game.remaining, 75);
@@ -1080,7 +1094,7 @@ TEST_F(ReadWindow, StrangersTakeNoPlaceInTheWindow) {
     queue_datagrams({key_press(50), message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("guest")}), key_press(51)},
                     FOREIGN_IP);
     queue_datagrams({key_press(7)});
-    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, 0);
     EXPECT_EQ(netInfo.receivedMsgNumber, 7u);
     EXPECT_EQ(machine.nextState, STATE_NONE);
     EXPECT_STREQ(netInfo.peerIp, PEER_IP);
@@ -1192,7 +1206,7 @@ TEST_F(ReadWindow, APunchInEitherOfTwoKeyMessagesOfAFrameIsTaken) {
     be_host();
     // The guest reports the press in every key message, so the one the window keeps carries it too.
     queue_datagrams({key_press_text(5, 1), key_press_text(6, 1)});
-    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, 0);
     EXPECT_EQ(netInfo.receivedMsgNumber, 6u);
     EXPECT_EQ(boxer2.punchStage, 1);
 }
@@ -1272,7 +1286,7 @@ TEST(MessageDecoding, EveryLetterDecodesItsFieldsAndNoneWithOneMissing) {
             EXPECT_EQ(m.fighters[0].punchStage, 2);
             EXPECT_EQ(m.fighters[0].score, 17);
             EXPECT_EQ(m.fighters[1].unitX, 60);
-            EXPECT_EQ(m.fighters[1].punchStage, 9) << "a stage is the fight's to hold";
+            EXPECT_EQ(m.fighters[1].punchStage, MESSAGE_LAST_PUNCH_STAGE) << "held to the stages a boxer has";
             EXPECT_EQ(m.fighters[1].score, 999);
             EXPECT_EQ(m.remaining, 0);
             EXPECT_EQ(m.pauseState, 1);
