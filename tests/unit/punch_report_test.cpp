@@ -305,8 +305,11 @@ TEST_F(PunchReport, OnePressStartsOnePunchAtAnyDelay) {
         int guestFrameMs, hostFrameMs, hostOffsetMs;
     };
     const Road roads[] = {
-        {TARGET_HALF_REACH, 33, 33, 0}, {TARGET_HALF_REACH, 33, 33, 16}, {TARGET_HALF_REACH, 40, 33, 8},
-        {TARGET_HALF_REACH, 33, 40, 8}, {TARGET_FAR, 33, 33, 8},
+        {TARGET_HALF_REACH, 33, 33, 0},
+        {TARGET_HALF_REACH, 33, 33, 16},
+        {TARGET_HALF_REACH, 40, 33, 8},
+        {TARGET_HALF_REACH, 33, 40, 8},
+        {TARGET_FAR, 33, 33, 8},
     };
     int cases = 0;
     for (const Road &road : roads) {
@@ -320,10 +323,11 @@ TEST_F(PunchReport, OnePressStartsOnePunchAtAnyDelay) {
                     if (statesFlow) pressFrame += (2 * delay + 100) / road.guestFrameMs;
                     const int started = run_press(road.guestFrameMs, road.hostFrameMs, road.hostOffsetMs);
                     ++cases;
-                    ASSERT_EQ(started, 1) << target_name(road.target) << ", " << delay << " ms each way, guest frames of "
-                                          << road.guestFrameMs << " ms, host's of " << road.hostFrameMs << " ms from "
-                                          << road.hostOffsetMs << " ms on, the first " << lost
-                                          << " reports lost, pressed in frame " << pressFrame;
+                    ASSERT_EQ(started, 1)
+                        << target_name(road.target) << ", " << delay << " ms each way, guest frames of "
+                        << road.guestFrameMs << " ms, host's of " << road.hostFrameMs << " ms from "
+                        << road.hostOffsetMs << " ms on, the first " << lost << " reports lost, pressed in frame "
+                        << pressFrame;
                     if (road.target == TARGET_HALF_REACH) {
                         ASSERT_EQ(host.game->boxer2->score, 2) << delay << " ms: the punch did not land";
                     }
