@@ -27,8 +27,9 @@ constexpr int READ_PER_FRAME = 2;
 // The guest's frame in which its player presses the punch key, unless a case says otherwise.
 constexpr int PRESS_FRAME = 5;
 
-// Where the guest's boxer (fighter 2) throws at the host's: level ground for
-// its upper arm at half reach, at full reach, or nothing to hit.
+// Where the guest's boxer (fighter 2) throws its upper arm at the host's: a
+// nose at half reach, one at full reach, nothing to hit, or a nose at half
+// reach already knocked back (which skips the hold at full reach).
 enum Target { TARGET_HALF_REACH, TARGET_FULL_REACH, TARGET_FAR, TARGET_KNOCKED };
 
 const char *target_name(Target target) {
@@ -293,7 +294,7 @@ TEST_F(PunchReport, APressIsToldInFewerKeyMessagesThanTheShortestPunchLasts) {
                                              "last of its reports may also be one the host's read window drops";
 }
 
-// The whole road at delays from none to well over a second: the guest's
+// The whole road at delays from none to a second each way: the guest's
 // frames as the cap times them, a little slower or faster than the host's,
 // the host's frames starting anywhere within the guest's; all its reports
 // arriving, or only the last two (a guest faster than the host has the host
