@@ -141,8 +141,12 @@ void lan_fight_keys_message(const Game *game, Message *keys) {
     keys->velX = game->boxer2->velX;
     keys->velY = game->boxer2->velY;
     // One message can be lost, or be one of two the host reads in a frame and
-    // not the one it keeps: the press is told until the host shows the punch.
-    keys->punchStage = game->punchReport > 0 ? 1 : game->boxer2->punchStage;
+    // not the one it keeps: the press is told in several. Past them the stage
+    // the host last showed goes out, but never as a request: a first stage
+    // held on (the host paused, or its states lost) would be taken again once
+    // the punch it stands for has ended.
+    const int32_t shown = game->boxer2->punchStage;
+    keys->punchStage = game->punchReport > 0 ? 1 : shown == 1 ? 0 : shown;
     keys->pauseState = game->pauseState;
 }
 

@@ -100,6 +100,7 @@ void speak_as_guest() {
     boxer2.velX = -boxer2.speedX;
     boxer2.velY = boxer2.speedY;
     boxer2.punchStage = 1;
+    fight.punchReport = 1;
     boxer2.knockFrames = 0;
     fight.pauseState = 1;
 }

@@ -267,6 +267,7 @@ TEST_F(Messages, EncodesTheFightStateAndTheKeys) {
               "e8 AB12cdEF 4 1234 2 -3 2 40 1 0 1 2 1 1 1 4 1 0 1 3 2 17 "
               "2 96 2 64 1 0 1 1 1 0 1 0 1 7 1 2 3 101 2 75 1 2");
     game.pauseState = 1;
+    game.punchReport = 1;  // a press being told
     lan_fight_keys_message(&game, &record);
     EXPECT_EQ(encoded_record(record), "f8 AB12cdEF 4 1234 2 -8 2 10 1 1 1 1");
 }
@@ -1182,7 +1183,7 @@ TEST_F(Messages, TheGuestAsksForItsPunchUntilTheHostShowsIt) {
     show_fight();
     be_guest();
     Message keys;
-    // The press is told for ten frames at most...
+    // The press is told in LAN_PUNCH_REPORT_FRAMES key messages at most...
     game.punchReport = LAN_PUNCH_REPORT_FRAMES;
     for (int frame = 0; frame < LAN_PUNCH_REPORT_FRAMES; ++frame) {
         lan_fight_keys_message(&game, &keys);
@@ -1199,7 +1200,10 @@ TEST_F(Messages, TheGuestAsksForItsPunchUntilTheHostShowsIt) {
     deliver(game_state(11, {20, 30, 0, 0, 0, 0, 0, 3, 0, 60, 8, 1, 1, 0, 0, 0, 3, 0, 75, 0}));
     EXPECT_EQ(game.punchReport, 0);
     lan_fight_keys_message(&game, &keys);
-    EXPECT_EQ(keys.punchStage, 1) << "its own view of the stage, as before";
+    EXPECT_EQ(keys.punchStage, 0) << "the first stage shown is no request: it would start the punch again";
+    deliver(game_state(12, {20, 30, 0, 0, 0, 0, 0, 3, 0, 60, 8, 1, 4, 0, 0, 0, 3, 0, 75, 0}));
+    lan_fight_keys_message(&game, &keys);
+    EXPECT_EQ(keys.punchStage, 4) << "a later stage goes out as the host showed it";
 }
 
 TEST_F(ReadWindow, APunchInEitherOfTwoKeyMessagesOfAFrameIsTaken) {
