@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/context.hpp"
-#include "core/keymap.hpp"
+#include "media/keymap.hpp"
 #include "core/state_machine.hpp"
 #include "fight/game.hpp"
 #include "fight/lan_fight.hpp"
