@@ -173,14 +173,19 @@ class MatchesPlainDrawing : public ScreenTest, public ::testing::WithParamInterf
     }
 
     // The frame the plain drawing makes of the bout now, then twice the game's
-    // own (the first may still be making what later frames reuse).
-    void expect_frame_matches(const char *step) {
+    // own (the first may still be making what later frames reuse). With
+    // `heard`, the peer is heard just before each drawing, so that a loaded
+    // machine cannot cross the second of silence after which the notice shows
+    // between the drawings compared.
+    void expect_frame_matches(const char *step, bool heard = false) {
         SCOPED_TRACE(step);
         const Context *ctx = context_get();
         const SDL_Rect window = {0, 0, ctx->windowWidth, ctx->windowHeight};
+        if (heard) context_net_info()->heartbeat = SDL_GetTicks();
         reference_game_render(true);
         const Pixels plain = read_window();
         for (int repeat = 0; repeat < 2; ++repeat) {
+            if (heard) context_net_info()->heartbeat = SDL_GetTicks();
             game_render(game());
             EXPECT_TRUE(fixture_same_pixels(plain, read_window(), window)) << "game frame " << repeat + 1;
         }
@@ -309,15 +314,11 @@ TEST_P(MatchesPlainDrawing, ALanFrameWithFadedRestartAndTheDisconnectNotice) {
     enter_bout(MODE_LAN);
     Game *bout = game();
     bout->keysHintUntil = UINT32_MAX;  // the first bout's keys line, up whenever the frames are drawn
-    // Heard just now before each step: a slow machine must not cross the
-    // second after which the notice shows between the two drawings compared.
-    expect_frame_matches("LAN bout");
+    expect_frame_matches("LAN bout", true);
     bout->pauseState = 2;
-    net->heartbeat = SDL_GetTicks();
-    expect_frame_matches("paused by the other player");
+    expect_frame_matches("paused by the other player", true);
     bout->pauseState = 1;
-    net->heartbeat = SDL_GetTicks();
-    expect_frame_matches("paused here");
+    expect_frame_matches("paused here", true);
 
     // The notice needs more than a second of silence on the tick counter.
     for (int i = 0; i < 200 && SDL_GetTicks() < 1600; ++i) SDL_Delay(10);
