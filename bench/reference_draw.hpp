@@ -299,7 +299,8 @@ inline void reference_controls_render(const ControlsMenuState *menu) {
         texture_render(&to_right_menu_arrow, static_cast<int>(left - d * 1.5), selectedY, nullptr, &size);
         texture_render(&to_left_menu_arrow, static_cast<int>(w - left + d * 0.5), selectedY, nullptr, &size);
     }
-    reference_draw_centred(&menu->help[menu->waiting ? 1 : 0], static_cast<int>(h * 0.94));
+    reference_draw_centred(menu->refused ? &menu->refusal : &menu->help[menu->waiting ? 1 : 0],
+                           static_cast<int>(h * 0.94));
     reference_present();
 }
 

@@ -109,13 +109,25 @@ Args args;
 
 int open_audio() { return Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048); }
 
-// A machine with no sound device still plays: the mixer runs on SDL's silent
-// driver, so every sound "plays" into nothing and the game goes on.
-int open_silent_audio() {
+// The mixer on SDL's silent driver, which every machine has: chunks can then be
+// made from the sound files, so a broken one is caught as on any machine.
+void open_silent_audio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return -1;
-    return open_audio();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) open_audio();
+}
+
+// Sound is the one thing a machine may lack and still play: without a sound
+// card, without a sound server, or with a driver named in the environment that
+// is not there, the game says so once and goes on silent.
+void open_sound() {
+    Context *ctx = context_get();
+    ctx->soundMissing = 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && open_audio() == 0) return;
+    ctx->soundMissing = 1;
+    std::printf("No sound device: playing without sound (%s)\n", SDL_GetError());
+    // Should even the silent driver fail, sounds_load reads the files without the mixer.
+    open_silent_audio();
 }
 
 bool lan_bout_shown(const StateMachine *machine) {
@@ -205,7 +217,7 @@ void main_choose_window(int32_t savedWidth, int32_t savedHeight) {
 }
 
 bool init() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0) {
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::printf("SDL could not init! SDL Error: %s\n", SDL_GetError());
         return false;
     }
@@ -250,13 +262,7 @@ bool init() {
         std::printf("SDL_ttf could not init! SDL_ttf error: %s\n", TTF_GetError());
         ok = false;
     }
-    if (open_audio() < 0) {
-        std::printf("SDL_mixer could not initialize! SDL_Mixer Error: %s\n", Mix_GetError());
-        if (open_silent_audio() < 0) {
-            std::printf("SDL_mixer could not initialize! SDL_Mixer Error: %s\n", Mix_GetError());
-            ok = false;
-        }
-    }
+    open_sound();
     return ok;
 }
 

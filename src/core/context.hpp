@@ -21,7 +21,8 @@ inline constexpr int RING_UNITS_W = 134;
 inline constexpr int RING_UNITS_H = 96;
 
 struct Context {
-    uint8_t soundOn;
+    uint8_t soundOn;         // the player's choice, kept in the settings
+    uint8_t soundMissing;    // 1 when this machine has no sound device: nothing plays, the menus show sound off
     uint8_t gameMode;        // MODE_CPU, MODE_LOCAL or MODE_LAN
     uint16_t fighter1Color;  // palette indices
     uint16_t fighter2Color;

@@ -138,14 +138,27 @@ void decide_punch(CpuLogic *cpu, int32_t distance, int inLine) {
 // chance. Hard looks again every CPU_HARD_LOOK_MS: it tries each of the nine
 // moves a player's arrow keys allow, one frame ahead, and takes the one that
 // brings its fist nearest the spot where it meets the player's nose at half
-// reach (2 points), giving the player's own fist a wide berth while that fist
-// can still strike. It punches only when the fist will land where both boxers
-// stand once the punch reaches out, and never into a punch of the player's
-// that lands first.
+// reach (2 points), above or below the player, whichever the ring leaves
+// room for, keeping out of the way of a fist that would land before its own.
+// It punches only when, both boxers walking on as they walk now through the
+// frames the punch reaches out, the fist will land, and never into a punch of
+// the player's that lands first.
+//
+// The reach is the same both ways: wherever Hard's fist meets the player's
+// nose, the player's fist meets Hard's. So an idle fist of the player's is no
+// reason to stay away while Hard can punch at once, since whoever punches
+// first wins; it is one only while Hard's own fist is spent.
 
 constexpr int32_t HARD_AIM_ROW_OFFSET = 12;  // units between the two boxes' tops when a fist meets a nose
-constexpr int32_t HARD_AIM_GAP = 2;          // units between the body boxes for a hit at half reach
-constexpr int32_t HARD_DANGER_COST = 64;     // units of aim traded to stay out of a live fist's way
+// A fist meets a nose with 8 to 16 units between the tops; an aim pressed
+// against the ring's edge counts while it keeps a row inside that.
+constexpr int32_t HARD_AIM_MIN_ROWS = 9;
+constexpr int32_t HARD_AIM_MAX_ROWS = 15;
+constexpr int32_t HARD_AIM_GAP = 2;       // units between the body boxes for a hit at half reach
+constexpr int32_t HARD_DANGER_COST = 64;  // units of aim traded to stay out of a live fist's way
+// Frames from a punch's start through its last chance to land: the start,
+// half reach, full reach and its hold.
+constexpr int32_t HARD_REACH_FRAMES = 4;
 
 // Where a fighter will be next frame, moving as it moves now (knock-back included).
 Fighter ahead(const Fighter *fighter) {
@@ -169,21 +182,44 @@ int punch_lands(const Fighter *attacker, const Fighter *defender) {
     return 0;
 }
 
-// 1 while the fighter's fist can still strike within the next frames: idle
-// and free, or in the first stages of a punch.
-int fist_live(const Fighter *fighter) { return fighter->knockFrames == 0 && fighter->punchStage <= 3; }
+// Rows from `own` to the nearer height its fist meets the player's nose from:
+// above the player with the lower fist or below it with the upper one. Against
+// the ring's top or floor one of the two is out of the ring, or pushed to the
+// edge of the fist's rows, and then the other is the way to go; the ring is
+// tall enough for one of them always to fit.
+int32_t aim_rows(const Fighter *own, const Fighter *player) {
+    const Context *ctx = context_get();
+    const int32_t top = ctx->ring.y;
+    const int32_t lowest = ctx->ring.y + ctx->ring.h - own->height;
+    const int32_t signs[] = {-1, 1};
+    int32_t best = -1;
+    for (int32_t sign : signs) {
+        int32_t aim = player->y + sign * HARD_AIM_ROW_OFFSET * ctx->unitHeight;
+        aim = aim < top ? top : aim > lowest ? lowest : aim;
+        int32_t offset = std::abs(aim - player->y) / ctx->unitHeight;
+        if (offset < HARD_AIM_MIN_ROWS || offset > HARD_AIM_MAX_ROWS) continue;
+        int32_t rows = std::abs(aim - own->y) / ctx->unitHeight;
+        if (best < 0 || rows < best) best = rows;
+    }
+    return best;
+}
+
+// 1 while the player's fist could land on `own` before Hard's: a punch on its
+// way, or an idle free fist while Hard's own is spent or knocked aside.
+int fist_threatens(const Fighter *player, const Fighter *own) {
+    if (player->knockFrames != 0) return 0;
+    if (player->punchStage >= 1 && player->punchStage <= 3) return 1;
+    return player->punchStage == 0 && (own->punchStage > 3 || own->knockFrames != 0);
+}
 
 // What standing at `own` costs, in units: the aim still to make up, and the
-// danger of a live fist.
+// danger of a fist that lands first.
 int32_t spot_cost(const Fighter *own, const Fighter *player) {
     const Context *ctx = context_get();
-    int32_t rows = (player->y - own->y) / ctx->unitHeight;
-    // Above the player the lower fist aims, below it the upper one: keep to the side it stands on.
-    int32_t rowError = rows >= 0 ? rows - HARD_AIM_ROW_OFFSET : rows + HARD_AIM_ROW_OFFSET;
     int32_t gap =
         std::abs(fighter_get_collision_x(player) - fighter_get_collision_x(own)) / ctx->unitWidth - FIGHTER_BODY_UNITS;
-    int32_t cost = std::abs(rowError) + std::abs(gap - HARD_AIM_GAP);
-    if (fist_live(player) && punch_lands(player, own)) cost += HARD_DANGER_COST;
+    int32_t cost = aim_rows(own, player) + std::abs(gap - HARD_AIM_GAP);
+    if (fist_threatens(player, own) && punch_lands(player, own)) cost += HARD_DANGER_COST;
     return cost;
 }
 
@@ -205,26 +241,62 @@ int32_t hard_move(const Fighter *own, const Fighter *player) {
     return best;
 }
 
+// One frame of a punch as the fight's rules play it, without the sounds: 1
+// when it scores this frame.
+int punch_frame(Fighter *attacker, Fighter *defender) {
+    if (attacker->punchStage <= 0) return 0;
+    int scored = fighter_check_punch(attacker, defender) && defender->knockFrames <= 0;
+    if (scored) {
+        defender->knockFrames = KNOCK_BACK_FRAMES;
+        defender->knockUp = attacker->punchArm;
+        if (attacker->punchStage == 2) attacker->punchStage = 3;
+    }
+    if (attacker->punchStage == 3 && defender->knockFrames <= 0 && attacker->punchFrames % PUNCH_HOLD_DIVISOR != 0) {
+        ++attacker->punchFrames;
+        return scored;
+    }
+    if (attacker->punchStage < LAST_PUNCH_STAGE) {
+        ++attacker->punchStage;
+        ++attacker->punchFrames;
+    } else {
+        attacker->punchStage = 0;
+        attacker->punchFrames = 0;
+    }
+    return scored;
+}
+
+// 1 when a punch that `own` starts now, walking at `velX`, `velY`, scores
+// before the player does, both walking on as they walk now (knock-back
+// included) through the frames the punch reaches out: the fight's order of
+// moves, arms and punches, the player's first.
+int punch_will_land(const Fighter *own, int32_t velX, int32_t velY, const Fighter *player) {
+    const SDL_Rect *ring = &context_get()->ring;
+    Fighter self = *own;
+    self.velX = velX;
+    self.velY = velY;
+    self.punchStage = 1;
+    self.punchFrames = 0;
+    Fighter other = *player;
+    for (int32_t frame = 0; frame < HARD_REACH_FRAMES; ++frame) {
+        fighter_move(&other, &self, ring);
+        fighter_move(&self, &other, ring);
+        if (other.punchStage <= 1) fighter_set_punching_arm(&other, self.y);
+        if (self.punchStage <= 1) fighter_set_punching_arm(&self, other.y);
+        if (punch_frame(&other, &self)) return 0;
+        if (punch_frame(&self, &other)) return 1;
+        fighter_knock_back(&other);
+        fighter_knock_back(&self);
+    }
+    return 0;
+}
+
 void hard_check_state(CpuLogic *cpu, Fighter *own, Fighter *player, int32_t now) {
     if (cpu->nextMoveAt > now) return;
     cpu->moveState = hard_move(own, player);
     cpu->nextMoveAt = now + CPU_HARD_LOOK_MS;
     if (own->punchStage != 0 || own->knockFrames != 0) return;
-    // A punch started now first reaches out two frames later, after both
-    // fighters have walked twice: judge it where they will stand then.
-    Fighter self = *own;
-    self.velX = move_steps[cpu->moveState].x * own->speedX;
-    self.velY = move_steps[cpu->moveState].y * own->speedY;
-    Fighter other = *player;
-    const SDL_Rect *ring = &context_get()->ring;
-    for (int frame = 0; frame < 2; ++frame) {
-        // The player's boxer moves first, as the rules move them.
-        fighter_move(&other, &self, ring);
-        fighter_move(&self, &other, ring);
-    }
-    // The player's punch already on its way lands first and voids ours.
-    bool beaten = player->punchStage >= 1 && player->punchStage <= 2 && punch_lands(player, own);
-    if (!beaten && punch_lands(&self, &other)) cpu->punchRequested = 1;
+    const MoveStep &step = move_steps[cpu->moveState];
+    if (punch_will_land(own, step.x * own->speedX, step.y * own->speedY, player)) cpu->punchRequested = 1;
 }
 
 }  // namespace

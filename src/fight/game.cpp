@@ -110,7 +110,10 @@ void move_pause_item(Game *game, int32_t delta) {
 
 void pause_menu_action(Game *game, Context *ctx) {
     switch (game->pauseItem) {
-    case PAUSE_ITEM_SOUND: ctx->soundOn = ctx->soundOn ? 0 : 1; break;
+    case PAUSE_ITEM_SOUND:
+        // The player's choice is kept for a machine that has sound.
+        if (!ctx->soundMissing) ctx->soundOn = ctx->soundOn ? 0 : 1;
+        break;
     case PAUSE_ITEM_RESTART:
         // Both machines would have to agree on a restart; the LAN fight has no such message.
         if (is_lan(ctx)) break;
@@ -125,13 +128,41 @@ void pause_menu_action(Game *game, Context *ctx) {
     }
 }
 
-// The bout's actions go by the key's position, the pause menu's keys by what
-// the key says, like every other menu.
-void handle_key(Game *game, Context *ctx, const SDL_Keysym &keysym, bool down) {
-    for (int i = 0; i < GAME_WALK_KEYS; ++i) {
-        if (keymap.keys[walk_keys[i].action] == keysym.scancode) walk_key(game, ctx, i, down);
+// In the pause menu keys go by what they say, like every other menu, and the
+// keys it reads do nothing else there: player 1's walk up on the Up key only
+// moves the menu's arrow. Returns whether the menu took the key.
+bool pause_menu_key(Game *game, Context *ctx, SDL_Keycode key) {
+    switch (key) {
+    case SDLK_UP: move_pause_item(game, -1); return true;
+    case SDLK_DOWN: move_pause_item(game, 1); return true;
+    case SDLK_RETURN: pause_menu_action(game, ctx); return true;
+    default: return false;
     }
-    if (!down) return;
+}
+
+// The bout's actions go by the key's position. The keys the menus and the
+// window own keep that meaning whatever is bound (the keymap keeps them off
+// the other actions, and this holds as well when the layout changed since):
+// Escape only pauses and resumes, Return only chooses in the pause menu, and
+// F11 and Alt+Return never reach the bout. So no key does two things.
+void handle_key(Game *game, Context *ctx, const SDL_Keysym &keysym, bool down) {
+    if (!down) {
+        for (int i = 0; i < GAME_WALK_KEYS; ++i) {
+            if (keymap.keys[walk_keys[i].action] == keysym.scancode) walk_key(game, ctx, i, false);
+        }
+        return;
+    }
+    if (keysym.sym == SDLK_ESCAPE) {
+        toggle_pause(game);
+        return;
+    }
+    if (game->pauseState != PAUSE_RUNNING && pause_menu_key(game, ctx, keysym.sym)) return;
+    if (keysym.sym == SDLK_RETURN) return;
+    // Other keys keep their meaning while paused: a walk key pressed in the
+    // pause menu walks on resume, as a key held since before the pause does.
+    for (int i = 0; i < GAME_WALK_KEYS; ++i) {
+        if (keymap.keys[walk_keys[i].action] == keysym.scancode) walk_key(game, ctx, i, true);
+    }
     int action = keymap_action_of(&keymap, keysym.scancode);
     if (action == KEYMAP_P1_PUNCH) {
         // The host decides the guest's punch; the guest asks until it shows.
@@ -139,21 +170,7 @@ void handle_key(Game *game, Context *ctx, const SDL_Keysym &keysym, bool down) {
         start_punch(local_fighter(game, ctx));
     }
     if (action == KEYMAP_P2_PUNCH && ctx->gameMode == MODE_LOCAL) start_punch(game->boxer2);
-    // Escape stays the pause menu's way back whatever key pauses; a key that
-    // opened or closed the menu does nothing in it, so a pause bound to Return
-    // does not also choose a line.
-    if (action == KEYMAP_PAUSE || keysym.sym == SDLK_ESCAPE) {
-        int32_t before = game->pauseState;
-        toggle_pause(game);
-        if (game->pauseState != before) return;
-    }
-    if (game->pauseState == PAUSE_RUNNING) return;
-    switch (keysym.sym) {
-    case SDLK_UP: move_pause_item(game, -1); break;
-    case SDLK_DOWN: move_pause_item(game, 1); break;
-    case SDLK_RETURN: pause_menu_action(game, ctx); break;
-    default: break;
-    }
+    if (action == KEYMAP_PAUSE) toggle_pause(game);
 }
 
 void run_rules(Game *game, const Context *ctx) {
@@ -183,6 +200,7 @@ enum TextSlot {
     TEXT_SCORE_2,
     TEXT_PAUSE_TITLE,
     TEXT_PAUSE_SOUND,
+    TEXT_PAUSE_SOUND_MISSING,
     TEXT_PAUSE_RESTART,
     TEXT_PAUSE_QUIT,
     TEXT_PAUSE_STATUS,
@@ -793,10 +811,22 @@ void draw_pause_menu(const Game *game, bool veil) {
                                         text_color_dark,
                                         "Unable to load texture from text (Pause title)!");
     if (title) draw_centred_text(title, 0.2);
-    const char *soundText = ctx->soundOn ? "Sound: On" : "Sound: Off";
+    const char *soundText = sounds_on() ? "Sound: On" : "Sound: Off";
     const Texture *sound = text_texture(
         TEXT_PAUSE_SOUND, soundText, gFont, text_color_dark, "Unable to load texture from text (pause sound)!");
     if (sound) draw_centred_text(sound, 0.4);
+    // Without a sound device, why the row says off, under it while it is selected.
+    if (sound && ctx->soundMissing && game->pauseItem == PAUSE_ITEM_SOUND) {
+        const Texture *why =
+            text_texture(TEXT_PAUSE_SOUND_MISSING, SOUNDS_MISSING_TEXT, gFontSmaller, text_color_dark, nullptr);
+        if (why) {
+            texture_render(why,
+                           static_cast<int>(W * 0.5 - why->width * 0.5),
+                           static_cast<int>(H * 0.4) + sound->height,
+                           nullptr,
+                           nullptr);
+        }
+    }
     const Texture *restart = text_texture(TEXT_PAUSE_RESTART, "Restart", gFont, text_color_dark, nullptr);
     if (restart) {
         // The kept texture must show faded only while this is a LAN fight.

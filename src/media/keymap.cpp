@@ -40,6 +40,49 @@ bool valid_action(int action) { return action >= 0 && action < KEYMAP_ACTIONS; }
 
 bool valid_key(SDL_Scancode key) { return key > SDL_SCANCODE_UNKNOWN && key < SDL_NUM_SCANCODES; }
 
+// Which actions may hold a key that the menus or the window own.
+enum OwnedBy : int {
+    OWNED_PAUSE_ONLY,  // only pause, which it does anyway
+    OWNED_BUT_PAUSE,   // all but pause: in the pause menu it only moves the arrow, whatever it is bound to
+    OWNED_NO_ACTION,   // none: it means the same in a bout as everywhere
+};
+
+struct OwnedKey {
+    SDL_Scancode position;
+    SDL_Keycode code;
+    OwnedBy owner;
+    const char *reason;
+};
+
+constexpr OwnedKey owned_keys[] = {
+    {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, OWNED_PAUSE_ONLY, "Escape only pauses and goes back"},
+    {SDL_SCANCODE_RETURN, SDLK_RETURN, OWNED_NO_ACTION, "Return only chooses in the menus"},
+    {SDL_SCANCODE_F11, SDLK_F11, OWNED_NO_ACTION, "F11 only switches fullscreen"},
+    {SDL_SCANCODE_UP, SDLK_UP, OWNED_BUT_PAUSE, "Up moves through the pause menu"},
+    {SDL_SCANCODE_DOWN, SDLK_DOWN, OWNED_BUT_PAUSE, "Down moves through the pause menu"},
+};
+
+// Why `action` may not hold `key` whatever the other actions hold; null when it may.
+const char *owned_reason(int action, SDL_Scancode key) {
+    // Menus and the window read what a key says, so a position the layout
+    // makes type Escape is Escape to them.
+    const SDL_Keycode code = SDL_GetKeyFromScancode(key);
+    for (const OwnedKey &owned : owned_keys) {
+        if (owned.position != key && owned.code != code) continue;
+        const bool pause = action == KEYMAP_PAUSE;
+        if (owned.owner == OWNED_NO_ACTION || pause != (owned.owner == OWNED_PAUSE_ONLY)) return owned.reason;
+    }
+    return nullptr;
+}
+
+// The action that would have to take `action`'s key in exchange for `key`
+// and may not hold it; -1 when there is none.
+int blocked_holder(const Keymap *map, int action, SDL_Scancode key) {
+    int holder = keymap_action_of(map, key);
+    if (holder < 0 || holder == action || !owned_reason(holder, map->keys[action])) return -1;
+    return holder;
+}
+
 // A stored value: the position's name, or its number for positions SDL has no name for.
 SDL_Scancode parse_key(const char *value) {
     if (!value || value[0] == '\0') return SDL_SCANCODE_UNKNOWN;
@@ -69,8 +112,36 @@ int keymap_action_of(const Keymap *map, SDL_Scancode key) {
     return -1;
 }
 
+void keymap_refusal(const Keymap *map, int action, SDL_Scancode key, char *text, size_t size) {
+    if (size == 0) return;
+    text[0] = '\0';
+    if (!valid_action(action) || !valid_key(key)) return;
+    if (const char *reason = owned_reason(action, key)) {
+        std::snprintf(text, size, "%s", reason);
+        return;
+    }
+    int holder = blocked_holder(map, action, key);
+    if (holder < 0) return;
+    char name[KEYMAP_NAME_SIZE];
+    char given[KEYMAP_NAME_SIZE];
+    keymap_key_name(key, name, sizeof name);
+    keymap_key_name(map->keys[action], given, sizeof given);
+    if (holder == KEYMAP_PAUSE) {
+        std::snprintf(text, size, "%s is the Pause key, which cannot move to %s", name, given);
+    } else {
+        std::snprintf(text,
+                      size,
+                      "%s is player %d's %s, which cannot move to %s",
+                      name,
+                      keymap_player(holder),
+                      actions[holder].label,
+                      given);
+    }
+}
+
 int keymap_bind(Keymap *map, int action, SDL_Scancode key) {
-    if (!valid_action(action) || !valid_key(key)) return -2;
+    if (!valid_action(action) || !valid_key(key)) return KEYMAP_BIND_INVALID;
+    if (owned_reason(action, key) || blocked_holder(map, action, key) >= 0) return KEYMAP_BIND_REFUSED;
     int holder = keymap_action_of(map, key);
     if (holder >= 0) map->keys[holder] = map->keys[action];
     map->keys[action] = key;
@@ -115,17 +186,28 @@ void keymap_save_entry(const Keymap *map, int action, char *text, size_t size) {
 int keymap_load_entry(Keymap *map, int action, const char *value) {
     if (!valid_action(action)) return 0;
     SDL_Scancode key = parse_key(value);
+    char refusal[KEYMAP_REFUSAL_SIZE] = "";
     if (valid_key(key) && SDL_GetKeyFromScancode(key) != SDLK_UNKNOWN) {
-        keymap_bind(map, action, key);
-        return 1;
+        keymap_refusal(map, action, key, refusal, sizeof refusal);
+        if (refusal[0] == '\0') {
+            keymap_bind(map, action, key);
+            return 1;
+        }
     }
-    char fallback[KEYMAP_NAME_SIZE];
-    keymap_key_name(actions[action].key, fallback, sizeof fallback);
-    std::printf("Key \"%.40s\" of %s is not on this keyboard, using %s\n",
-                value ? value : "",
-                actions[action].setting,
-                fallback);
+    // The default itself may be refused (its holder could not take this
+    // action's key in exchange): the action then keeps the key it has.
     keymap_bind(map, action, actions[action].key);
+    char fallback[KEYMAP_NAME_SIZE];
+    keymap_key_name(map->keys[action], fallback, sizeof fallback);
+    if (refusal[0] != '\0') {
+        std::printf(
+            "Key \"%.40s\" of %s is refused (%s), using %s\n", value, actions[action].setting, refusal, fallback);
+    } else {
+        std::printf("Key \"%.40s\" of %s is not on this keyboard, using %s\n",
+                    value ? value : "",
+                    actions[action].setting,
+                    fallback);
+    }
     return 0;
 }
 

@@ -29,7 +29,11 @@ inline constexpr int KEYMAP_PLAYER_ACTIONS = 5;
 // A key's name as shown on screen, cut to fit.
 inline constexpr size_t KEYMAP_NAME_SIZE = 32;
 
-// Every action holds one key, and no two actions hold the same one.
+// Room for the line keymap_refusal writes.
+inline constexpr size_t KEYMAP_REFUSAL_SIZE = 128;
+
+// Every action holds one key, no two actions hold the same one, and none holds
+// a key that keymap_refusal keeps from it.
 struct Keymap {
     SDL_Scancode keys[KEYMAP_ACTIONS];
 };
@@ -46,10 +50,29 @@ SDL_Scancode keymap_default(int action);
 // The action holding `key`, or -1 when none does.
 int keymap_action_of(const Keymap *map, SDL_Scancode key);
 
+// What keymap_bind returns for an action or key out of range, and for a
+// binding that keymap_refusal forbids.
+inline constexpr int KEYMAP_BIND_INVALID = -2;
+inline constexpr int KEYMAP_BIND_REFUSED = -3;
+
+// Writes why `key` may not become `action`'s key in `map` (one short line, for
+// the controls screen and the settings file's warning), or "" when it may.
+// The keys the menus and the window own keep that meaning in a bout, so no
+// key does two things: Escape always pauses and goes back, so only pause may
+// hold it; Return chooses and F11 (like Alt+Return) switches fullscreen, so
+// no action holds them; Up and Down move through the pause menu, so pause
+// never holds them (the other actions may: in the pause menu they only move
+// the arrow, whatever they are bound to). A key counts as one of these at its own position and wherever the
+// layout now types it. Binding a key held by another action must also leave
+// that action a key it may hold.
+void keymap_refusal(const Keymap *map, int action, SDL_Scancode key, char *text, size_t size);
+
 // Binds `key` to `action`. An action that held the key before takes the
 // action's old key, so every action keeps one key and none shares it.
 // Returns the action that gave the key up (the action itself when it held it
-// already, -1 when no action held it), or -2 for an action or key out of range.
+// already, -1 when no action held it), KEYMAP_BIND_INVALID for an action or
+// key out of range, or KEYMAP_BIND_REFUSED, changing nothing, when
+// keymap_refusal forbids it.
 int keymap_bind(Keymap *map, int action, SDL_Scancode key);
 
 // 1 or 2 for the player an action belongs to, 0 for pause.
@@ -71,9 +94,11 @@ void keymap_key_name(SDL_Scancode key, char *text, size_t size);
 // Writes how an action's key is stored: the layout-free name of its position.
 void keymap_save_entry(const Keymap *map, int action, char *text, size_t size);
 
-// Sets an action from a stored value. A value naming no position, or one
-// this keyboard cannot produce, leaves the action on its default key and
-// prints one line; returns 1 when the stored key was bound, 0 otherwise.
+// Sets an action from a stored value. A value naming no position, one this
+// keyboard cannot produce, or one that keymap_refusal forbids, prints one line
+// and leaves the action on its default key (on the key it had, when the
+// default would break the rule); returns 1 when the stored key was bound, 0
+// otherwise.
 int keymap_load_entry(Keymap *map, int action, const char *value);
 
 // Takes every binding the settings hold (keymap_load_entry for each), after

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,13 @@
 namespace {
 
 constexpr int DAMAGED_NAMES = 9;
+// Another run saving at the same moment holds the folder's lock for a few
+// milliseconds; one that holds it longer is stuck, and is not waited for.
+constexpr int LOCK_TRIES = 50;
+constexpr int LOCK_PAUSE_MS = 2;
+// The keys a run can have changed since its last save: every kept key, and
+// the peers it may have dropped besides.
+constexpr int PENDING_MAX = SETTINGS_MAX_ENTRIES + NET_PEER_MAX;
 
 // The keys the game itself reads, each with the values it accepts.
 enum Kind { KIND_SWITCH, KIND_DIFFICULTY, KIND_FIGHT_TIME, KIND_COLOR, KIND_SIZE, KIND_NAME, KIND_HOST };
@@ -59,6 +67,20 @@ struct Entry {
     int line;  // where the file held it; 0 when set during this run
 };
 
+struct Table {
+    Entry entries[SETTINGS_MAX_ENTRIES];
+    int count;
+};
+
+// What reading the file found.
+enum Found { FOUND_NOTHING, FOUND_READ, FOUND_DAMAGED, FOUND_FOREIGN };
+
+struct Reading {
+    Found found;
+    int line;         // FOUND_DAMAGED: the first bad line, 0 for the file as a whole
+    const char *why;  // FOUND_DAMAGED: what is wrong; FOUND_FOREIGN: what stands there
+};
+
 // What was last seen of the settings that the game changes in place.
 struct Watched {
     uint8_t soundOn;
@@ -74,11 +96,15 @@ struct Watched {
     int sizePending;     // 1 while that size is not yet kept
 };
 
-Entry entries[SETTINGS_MAX_ENTRIES];
-int entryCount = 0;
+Table kept;    // this run's settings
+Table onDisk;  // the file as a save finds it, which that save writes back with this run's changes
+// The keys this run changed (or dropped) since it last saved: only those
+// replace what the file holds, so that another game sharing the file keeps its own changes.
+char pending[PENDING_MAX][SETTINGS_KEY_SIZE];
+int pendingCount = 0;
 char path[SETTINGS_PATH_SIZE];
 int havePath = 0;
-int handsOff = 0;     // 1 when a damaged file could not be set aside: it is never overwritten
+int handsOff = 0;  // 1 when a damaged file could not be set aside, or no plain file stands there: it is never touched
 int toldUnsaved = 0;  // the one line about an unwritable folder has been printed
 int watching = 0;
 Watched seen;
@@ -138,19 +164,19 @@ int accepted(Kind kind, std::string_view value) {
     return 0;
 }
 
-Entry *find(std::string_view key) {
-    for (int i = 0; i < entryCount; ++i) {
-        if (key == entries[i].key) return &entries[i];
+Entry *find(Table *table, std::string_view key) {
+    for (int i = 0; i < table->count; ++i) {
+        if (key == table->entries[i].key) return &table->entries[i];
     }
     return nullptr;
 }
 
 // Keeps a value already checked; 1 when it differs from what was kept.
-int keep(std::string_view key, std::string_view value, int line) {
-    Entry *entry = find(key);
+int keep(Table *table, std::string_view key, std::string_view value, int line) {
+    Entry *entry = find(table, key);
     if (!entry) {
-        if (entryCount == SETTINGS_MAX_ENTRIES) return 0;
-        entry = &entries[entryCount++];
+        if (table->count == SETTINGS_MAX_ENTRIES) return 0;
+        entry = &table->entries[table->count++];
         *entry = Entry{};
         std::snprintf(entry->key, sizeof entry->key, "%.*s", static_cast<int>(key.size()), key.data());
     } else if (value == entry->value) {
@@ -196,7 +222,7 @@ int unquote(std::string_view text, std::string *out) {
 
 // Reads one line (newline and a final carriage return removed); null when
 // it is kept or blank, else why it is damaged.
-const char *read_line(std::string_view line, int number) {
+const char *read_line(Table *table, std::string_view line, int number) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() > static_cast<size_t>(SETTINGS_LINE_MAX)) return "line too long";
     if (!valid_utf8(line)) return "not UTF-8";
@@ -216,26 +242,26 @@ const char *read_line(std::string_view line, int number) {
     }
     const char *why = refusal(key, value);
     if (why) return why;
-    if (!find(key) && entryCount == SETTINGS_MAX_ENTRIES) return "too many settings";
-    keep(key, value, number);
+    if (!find(table, key) && table->count == SETTINGS_MAX_ENTRIES) return "too many settings";
+    keep(table, key, value, number);
     return nullptr;
 }
 
-void drop(Entry *entry) {
-    Entry *end = entries + entryCount;
+void drop(Table *table, Entry *entry) {
+    Entry *end = table->entries + table->count;
     for (Entry *next = entry + 1; next < end; ++next) next[-1] = *next;
-    --entryCount;
+    --table->count;
 }
 
 // The two boxers always wear different colours: a file that gives both the
 // same is damaged at the later of the two lines, and both take their defaults.
-int colors_clash() {
-    Entry *first = find("fighter1_color");
-    Entry *second = find("fighter2_color");
+int colors_clash(Table *table) {
+    Entry *first = find(table, "fighter1_color");
+    Entry *second = find(table, "fighter2_color");
     if (!first || !second || std::strcmp(first->value, second->value) != 0) return 0;
     int line = first->line > second->line ? first->line : second->line;
-    drop(first);
-    drop(find("fighter2_color"));
+    drop(table, first);
+    drop(table, find(table, "fighter2_color"));
     return line;
 }
 
@@ -245,14 +271,14 @@ int needs_quotes(const char *value) {
            value[n - 1] == '\t';
 }
 
-std::string file_text() {
+std::string file_text(const Table *table) {
     std::string text =
         "# Kanvel Boxing settings, written by the game whenever one changes.\n"
         "# One \"key = value\" per line; kanvel-boxing --help says where this file lives.\n";
-    for (int i = 0; i < entryCount; ++i) {
-        text += entries[i].key;
+    for (int i = 0; i < table->count; ++i) {
+        text += table->entries[i].key;
         text += " = ";
-        const char *value = entries[i].value;
+        const char *value = table->entries[i].value;
         if (!needs_quotes(value)) {
             text += value;
         } else {
@@ -268,13 +294,17 @@ std::string file_text() {
     return text;
 }
 
+// The folder that holds the file.
+void folder_of_file(char *out, size_t size) {
+    std::snprintf(out, size, "%s", path);
+    char *slash = std::strrchr(out, '/');
+    if (slash) *slash = '\0';
+}
+
 // Makes the folder that holds the file, and its parent (~/.config) when missing.
 int make_folders() {
     char folder[SETTINGS_PATH_SIZE];
-    std::snprintf(folder, sizeof folder, "%s", path);
-    char *slash = std::strrchr(folder, '/');
-    if (!slash) return 1;
-    *slash = '\0';
+    folder_of_file(folder, sizeof folder);
     char *parent = std::strrchr(folder, '/');
     if (parent && parent != folder) {
         *parent = '\0';
@@ -301,14 +331,163 @@ void tell_unsaved(int error) {
     std::printf("Settings cannot be saved to %s (%s); they last until the game closes.\n", path, std::strerror(error));
 }
 
-// Writes the whole file anew beside the old one, then puts it in its place,
-// so a crash or a full disk leaves either the old file or the new one.
-int save() {
-    if (!havePath || handsOff) return 0;
-    if (!make_folders()) {
-        tell_unsaved(errno);
+const char *kind_of(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
+}
+
+int readable_kind(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
+
+// The file's text, up to SETTINGS_FILE_MAX bytes and one more to tell that it
+// is longer. Only a plain file is read: a pipe would hold the game until
+// someone wrote to it, a device may never end; those are only named. (A
+// folder in the file's place is opened, and fails to read like a damaged file.)
+Reading read_text(std::string *text) {
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        // No file, or no folder for it (a file stands in the folder's way): nothing to read.
+        if (errno == ENOENT || errno == ENOTDIR) return {FOUND_NOTHING, 0, nullptr};
+        return {FOUND_DAMAGED, 0, std::strerror(errno)};
+    }
+    if (!readable_kind(info.st_mode)) return {FOUND_FOREIGN, 0, kind_of(info.st_mode)};
+    // Without waiting, should a pipe have taken the file's place since.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {errno == ENOENT ? FOUND_NOTHING : FOUND_DAMAGED, 0, std::strerror(errno)};
+    if (fstat(fd, &info) == 0 && !readable_kind(info.st_mode)) {
+        close(fd);
+        return {FOUND_FOREIGN, 0, kind_of(info.st_mode)};
+    }
+    char buffer[4096];
+    int error = 0;
+    while (text->size() <= static_cast<size_t>(SETTINGS_FILE_MAX)) {
+        size_t room = static_cast<size_t>(SETTINGS_FILE_MAX) + 1 - text->size();
+        ssize_t n = read(fd, buffer, room < sizeof buffer ? room : sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        text->append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    if (error) return {FOUND_DAMAGED, 0, std::strerror(error)};
+    return {FOUND_READ, 0, nullptr};
+}
+
+// Reads the settings in `text` into `table`; FOUND_DAMAGED names the first bad line.
+Reading parse(const std::string &text, Table *table) {
+    Reading reading = {FOUND_READ, 0, nullptr};
+    const int tooLong = text.size() > static_cast<size_t>(SETTINGS_FILE_MAX);
+    std::string_view rest = text;
+    for (int number = 1; !rest.empty(); ++number) {
+        size_t end = rest.find('\n');
+        const char *problem = nullptr;
+        if (tooLong && (end == std::string_view::npos || end + 1 == rest.size())) {
+            problem = "file too long";
+            rest = {};
+        } else {
+            // Many editors leave the last line without its newline: it is a line like any other.
+            problem = read_line(table, rest.substr(0, end), number);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+        if (problem && reading.found != FOUND_DAMAGED) reading = {FOUND_DAMAGED, number, problem};
+    }
+    int clash = colors_clash(table);
+    if (clash && (reading.found != FOUND_DAMAGED || clash < reading.line))
+        reading = {FOUND_DAMAGED, clash, "both boxers in one colour"};
+    return reading;
+}
+
+Reading read_settings(Table *table) {
+    std::string text;
+    Reading reading = read_text(&text);
+    return reading.found == FOUND_READ ? parse(text, table) : reading;
+}
+
+// Renames the damaged file to the first free name beside it; 0 when it stays.
+int set_aside(char *aside, size_t size) {
+    for (int n = 1; n <= DAMAGED_NAMES; ++n) {
+        if (n == 1) {
+            std::snprintf(aside, size, "%s.damaged", path);
+        } else {
+            std::snprintf(aside, size, "%s.damaged-%d", path, n);
+        }
+        struct stat info;
+        if (lstat(aside, &info) == 0) continue;
+        return rename(path, aside) == 0;
+    }
+    return 0;
+}
+
+// Tells of a damaged file and sets it aside. 0 when it could not be moved: it
+// then stays as it is for the rest of the run, never written over.
+int set_aside_damaged(const Reading &damage) {
+    char where[48] = "";
+    if (damage.line > 0)
+        std::snprintf(where, sizeof where, ": line %d is damaged", damage.line);
+    else
+        std::snprintf(where, sizeof where, " cannot be read");
+    char aside[SETTINGS_PATH_SIZE + 16];
+    if (!set_aside(aside, sizeof aside)) {
+        handsOff = 1;
+        std::printf(
+            "Settings file %s%s (%s); it stays as it is and nothing is saved this time.\n", path, where, damage.why);
         return 0;
     }
+    std::printf("Settings file %s%s (%s); what could be read is used, the file is kept as %s.\n",
+                path,
+                where,
+                damage.why,
+                aside);
+    return 1;
+}
+
+// Something that is no plain file stands where the file should: it is
+// someone else's, and neither read nor replaced for the rest of the run.
+void tell_foreign(const char *kind, int atStart) {
+    handsOff = 1;
+    if (atStart) {
+        std::printf(
+            "Settings file %s is %s, not a plain file: it is left alone, the defaults are used and nothing is "
+            "saved.\n",
+            path,
+            kind);
+    } else {
+        std::printf(
+            "Settings file %s became %s, not a plain file: it is left alone and nothing more is saved.\n", path, kind);
+    }
+}
+
+void mark_pending(std::string_view key) {
+    for (int i = 0; i < pendingCount; ++i) {
+        if (key == pending[i]) return;
+    }
+    if (pendingCount == PENDING_MAX) return;
+    std::snprintf(pending[pendingCount++], SETTINGS_KEY_SIZE, "%.*s", static_cast<int>(key.size()), key.data());
+}
+
+// Keeps a value this run chose, to be saved; 1 when it changed.
+int change(std::string_view key, std::string_view value) {
+    if (!keep(&kept, key, value, 0)) return 0;
+    mark_pending(key);
+    return 1;
+}
+
+// Holds the folder's lock while a save reads and replaces the file, so that
+// two games saving at the same moment do not each write over the other's
+// change. A lock not had after a few tries is gone without: whoever holds it
+// that long is stuck. Closing the folder lets the lock go.
+void lock_folder(int folder) {
+    for (int i = 0; i < LOCK_TRIES; ++i) {
+        if (flock(folder, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+        SDL_Delay(LOCK_PAUSE_MS);
+    }
+}
+
+// Writes the whole table anew beside the old file, then puts it in its place,
+// so a crash or a full disk leaves either the old file or the new one.
+int write_file(const Table *table, int folder) {
     char temporary[SETTINGS_PATH_SIZE + 8];
     std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
     int fd = mkstemp(temporary);
@@ -316,7 +495,7 @@ int save() {
         tell_unsaved(errno);
         return 0;
     }
-    int ok = write_all(fd, file_text()) && fsync(fd) == 0;
+    int ok = write_all(fd, file_text(table)) && fsync(fd) == 0;
     int error = errno;
     ok = close(fd) == 0 && ok;
     if (ok && rename(temporary, path) != 0) {
@@ -328,56 +507,47 @@ int save() {
         tell_unsaved(error);
         return 0;
     }
+    // The rename itself reaches the disk only with the folder.
+    if (folder >= 0) fsync(folder);
     return 1;
 }
 
-// Renames the damaged file to the first free name beside it; 0 when it stays.
-int set_aside(char *kept, size_t size) {
-    for (int n = 1; n <= DAMAGED_NAMES; ++n) {
-        if (n == 1) {
-            std::snprintf(kept, size, "%s.damaged", path);
-        } else {
-            std::snprintf(kept, size, "%s.damaged-%d", path, n);
+// Writes this run's changes into the file as it stands now, so that what
+// another game sharing the file saved meanwhile stays.
+int save() {
+    if (!havePath || handsOff) return 0;
+    if (!make_folders()) {
+        tell_unsaved(errno);
+        return 0;
+    }
+    char folderPath[SETTINGS_PATH_SIZE];
+    folder_of_file(folderPath, sizeof folderPath);
+    int folder = open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) lock_folder(folder);
+    onDisk.count = 0;
+    Reading reading = read_settings(&onDisk);
+    int ok = 1;
+    if (reading.found == FOUND_FOREIGN) {
+        tell_foreign(reading.why, 0);
+        ok = 0;
+    } else if (reading.found == FOUND_DAMAGED) {
+        ok = set_aside_damaged(reading);
+    }
+    if (ok) {
+        for (int i = 0; i < pendingCount; ++i) {
+            const Entry *mine = find(&kept, pending[i]);
+            Entry *theirs = find(&onDisk, pending[i]);
+            if (mine) {
+                keep(&onDisk, mine->key, mine->value, 0);
+            } else if (theirs) {
+                drop(&onDisk, theirs);
+            }
         }
-        struct stat info;
-        if (lstat(kept, &info) == 0) continue;
-        return rename(path, kept) == 0;
+        ok = write_file(&onDisk, folder);
+        if (ok) pendingCount = 0;
     }
-    return 0;
-}
-
-// Line 0 is the file as a whole, which could not be read.
-void report_damage(int line, const char *why) {
-    char where[48] = "";
-    if (line > 0)
-        std::snprintf(where, sizeof where, ": line %d is damaged", line);
-    else
-        std::snprintf(where, sizeof where, " cannot be read");
-    char kept[SETTINGS_PATH_SIZE + 16];
-    if (!set_aside(kept, sizeof kept)) {
-        handsOff = 1;
-        std::printf("Settings file %s%s (%s); it stays as it is and nothing is saved this time.\n", path, where, why);
-        return;
-    }
-    std::printf(
-        "Settings file %s%s (%s); what could be read is used, the file is kept as %s.\n", path, where, why, kept);
-    save();
-}
-
-// The whole file, up to SETTINGS_FILE_MAX bytes and a little more to tell
-// that it is longer. Returns 0 or the error that stopped the reading.
-int read_file(std::string *text) {
-    FILE *file = std::fopen(path, "rb");
-    if (!file) return errno;
-    char buffer[4096];
-    size_t n = 0;
-    while (text->size() <= static_cast<size_t>(SETTINGS_FILE_MAX) &&
-           (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text->append(buffer, n);
-    }
-    int error = std::ferror(file) ? (errno ? errno : EIO) : 0;
-    std::fclose(file);
-    return error;
+    if (folder >= 0) close(folder);
+    return ok;
 }
 
 int32_t int_value(const char *key, int32_t fallback) {
@@ -427,7 +597,8 @@ int settings_path(char *out, size_t size) {
 }
 
 void settings_forget() {
-    entryCount = 0;
+    kept.count = 0;
+    pendingCount = 0;
     havePath = 0;
     handsOff = 0;
     toldUnsaved = 0;
@@ -443,55 +614,30 @@ void settings_load() {
         std::puts("Settings have no home: neither XDG_CONFIG_HOME nor HOME is set; they last until the game closes.");
         return;
     }
-    std::string text;
-    errno = 0;
-    int error = read_file(&text);
-    // No file, or no folder for it (a file stands in the folder's way): nothing to read.
-    if (error == ENOENT || error == ENOTDIR) return;
-    if (error) {
-        report_damage(0, std::strerror(error));
+    Reading reading = read_settings(&kept);
+    if (reading.found == FOUND_FOREIGN) {
+        tell_foreign(reading.why, 1);
         return;
     }
-    int firstBad = 0;
-    const char *why = nullptr;
-    std::string_view rest = text;
-    for (int number = 1; !rest.empty(); ++number) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        const char *problem = nullptr;
-        if (end == std::string_view::npos) {
-            problem = text.size() > static_cast<size_t>(SETTINGS_FILE_MAX) ? "file too long" : "cut short";
-            rest = {};
-        } else {
-            problem = read_line(line, number);
-            rest.remove_prefix(end + 1);
-        }
-        if (problem && !firstBad) {
-            firstBad = number;
-            why = problem;
-        }
-    }
-    int clash = colors_clash();
-    if (clash && (!firstBad || clash < firstBad)) {
-        firstBad = clash;
-        why = "both boxers in one colour";
-    }
-    if (firstBad) report_damage(firstBad, why);
+    if (reading.found != FOUND_DAMAGED || !set_aside_damaged(reading)) return;
+    // The clean file put in its place holds all that could be read.
+    for (int i = 0; i < kept.count; ++i) mark_pending(kept.entries[i].key);
+    save();
 }
 
 const char *settings_get(const char *key) {
-    const Entry *entry = find(key);
+    const Entry *entry = find(&kept, key);
     return entry ? entry->value : nullptr;
 }
 
 int settings_set(const char *key, const char *value) {
     const char *why = refusal(key, value);
-    if (!why && !find(key) && entryCount == SETTINGS_MAX_ENTRIES) why = "too many settings";
+    if (!why && !find(&kept, key) && kept.count == SETTINGS_MAX_ENTRIES) why = "too many settings";
     if (why) {
         std::printf("Setting %s not kept: %s.\n", key, why);
         return 0;
     }
-    if (keep(key, value, 0)) save();
+    if (change(key, value)) save();
     return 1;
 }
 
@@ -532,11 +678,12 @@ void settings_peers(int given) {
     for (int n = 1; n <= NET_PEER_MAX; ++n) {
         std::snprintf(key, sizeof key, "peer.%d", n);
         const char *host = net_peer_host(n - 1);
-        Entry *kept = find(key);
+        Entry *entry = find(&kept, key);
         if (host && !refusal(key, host)) {
-            changed |= keep(key, host, 0);
-        } else if (kept) {
-            drop(kept);
+            changed |= change(key, host);
+        } else if (entry) {
+            mark_pending(key);
+            drop(&kept, entry);
             changed = 1;
         }
     }
@@ -556,22 +703,24 @@ void settings_frame() {
     look(&now);
     int changed = 0;
     char number[16];
-    if (now.soundOn != seen.soundOn) changed |= keep("sound", switch_text(now.soundOn), 0);
+    if (now.soundOn != seen.soundOn) changed |= change("sound", switch_text(now.soundOn));
     if (now.difficulty != seen.difficulty)
-        changed |= keep("difficulty", now.difficulty == DIFFICULTY_HARD ? "hard" : "easy", 0);
+        changed |= change("difficulty", now.difficulty == DIFFICULTY_HARD ? "hard" : "easy");
     if (now.fightTime != seen.fightTime) {
         std::snprintf(number, sizeof number, "%d", now.fightTime);
-        changed |= keep("fight_time", number, 0);
+        changed |= change("fight_time", number);
     }
     if (now.fighter1Color != seen.fighter1Color || now.fighter2Color != seen.fighter2Color) {
-        changed |= keep("fighter1_color", color_text(now.fighter1Color), 0);
-        changed |= keep("fighter2_color", color_text(now.fighter2Color), 0);
+        changed |= change("fighter1_color", color_text(now.fighter1Color));
+        changed |= change("fighter2_color", color_text(now.fighter2Color));
     }
     // A name is only kept whole: one cut inside a character would not read back.
-    if (std::strcmp(now.username, seen.username) != 0 && valid_utf8(now.username) && !has_control(now.username)) {
-        changed |= keep("lan_name", now.username, 0);
+    // The name a host calls this player by is the host's, not the player's to keep.
+    if (std::strcmp(now.username, seen.username) != 0 && !netInfo.nameFromHost && valid_utf8(now.username) &&
+        !has_control(now.username)) {
+        changed |= change("lan_name", now.username);
     }
-    if (now.fullscreen != seen.fullscreen) changed |= keep("fullscreen", switch_text(now.fullscreen), 0);
+    if (now.fullscreen != seen.fullscreen) changed |= change("fullscreen", switch_text(now.fullscreen));
 
     // Only a window's own size counts: fullscreen covers the screen without choosing a size.
     int32_t width = now.width, height = now.height;
@@ -586,9 +735,9 @@ void settings_frame() {
     if (now.sizePending && ticks - now.sizeSince >= SETTINGS_RESIZE_SETTLE_MS) {
         now.sizePending = 0;
         std::snprintf(number, sizeof number, "%d", now.width);
-        changed |= keep("window_width", number, 0);
+        changed |= change("window_width", number);
         std::snprintf(number, sizeof number, "%d", now.height);
-        changed |= keep("window_height", number, 0);
+        changed |= change("window_height", number);
     }
     seen = now;
     if (changed) save();

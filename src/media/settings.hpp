@@ -24,7 +24,9 @@ int settings_path(char *out, size_t size);
 // cannot be read or has a damaged line prints one line naming the file and
 // the first bad line; every line that could be read is kept, the damaged
 // file is renamed beside it (settings.conf.damaged, or .damaged-2 and on)
-// and a clean file is written in its place.
+// and a clean file is written in its place; one that cannot be renamed is
+// never written over this run. A pipe, device or socket in the file's place
+// is named in one line, never opened to wait on nor replaced: the defaults hold.
 void settings_load();
 
 // Forgets every value and the file's path, as before settings_load.
@@ -36,7 +38,9 @@ void settings_forget();
 const char *settings_get(const char *key);
 
 // Keeps `value` (UTF-8, one line, shorter than SETTINGS_VALUE_SIZE) for
-// `key` and writes the file when the value changed. Returns 1 when kept; 0
+// `key` and saves it when the value changed. Every save re-reads the file and
+// writes back only the keys this run changed since, so another game sharing
+// the file keeps its own changes. Returns 1 when kept; 0
 // (with one line) for a bad key or value, or a known key's value out of range.
 int settings_set(const char *key, const char *value);
 
@@ -57,8 +61,8 @@ void settings_peers(int given);
 // the command line is not written to the file).
 void settings_watch();
 
-// Once per frame: writes the file when an option, the LAN name, fullscreen or
-// the window's size (once it settles) changed since the last look.
+// Once per frame: saves an option, the LAN name (unless the joined room's host
+// gave it), fullscreen or the window's size (once it settles) changed since the last look.
 void settings_frame();
 
 // At the end of the run: writes a window size that had not settled yet.

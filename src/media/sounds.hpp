@@ -7,11 +7,18 @@ extern Mix_Chunk *gPunchHit;  // a punch lands
 extern Mix_Chunk *gPunch;     // a punch swings without landing
 extern Mix_Chunk *gBell;      // the bout ends
 
-// Loads the three sounds; 1 when all loaded.
+// What the menus say, under their sound row, on a machine without a sound device.
+inline constexpr const char *SOUNDS_MISSING_TEXT = "No sound device found";
+
+// Loads the three sounds; 1 when all loaded. Without an open mixer the files
+// are only read through, so a broken one still fails, and the chunks stay empty.
 int sounds_load();
 
 // Frees the three sounds and clears them.
 void sounds_unload();
 
-// Plays a chunk once on the first free channel, only while sound is on.
+// 1 when sounds play: the player has sound on and the machine has a sound device.
+int sounds_on();
+
+// Plays a chunk once on the first free channel, only while sounds_on().
 void sounds_play(Mix_Chunk *chunk);

@@ -5,6 +5,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
+#include <pthread.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 #include "base/utility.hpp"
 
@@ -51,10 +54,25 @@ int set_int_option(int level, int option, int value) {
     return setsockopt(socket_in_out, level, option, &value, sizeof value) == 0;
 }
 
+// A name being looked up, shared by its peer and the thread that looks it up;
+// whichever lets go last frees it, so neither a peer forgotten meanwhile nor a
+// game quitting before the answer leaves the other holding a freed record.
+struct PeerLookup {
+    std::mutex lock;
+    int holders;    // guarded by lock, as is everything below it
+    int state;      // NET_PEER_LOOKING_UP until the thread has its answer
+    int abandoned;  // the peer was forgotten: a failure is no longer told
+    in_addr address;
+    char host[NET_PEER_HOST_SIZE];  // set before the thread starts, then only read
+    NetResolver resolver;           // likewise
+};
+
 struct NetPeer {
     char host[NET_PEER_HOST_SIZE];
     char address[IP_TEXT_SIZE];
     sockaddr_in destination;
+    int state;
+    PeerLookup *lookup;  // while the name is looked up
 };
 
 NetPeer peers[NET_PEER_MAX];
@@ -141,29 +159,134 @@ int send_datagram(const sockaddr_in *destination, const void *data, int length) 
     return 1;
 }
 
+const char *system_resolve(const char *host, in_addr *address) {
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo *found = nullptr;
+    const int error = getaddrinfo(host, nullptr, &hints, &found);
+    if (error != 0 || !found || !found->ai_addr) {
+        if (found) freeaddrinfo(found);
+        return error != 0 ? gai_strerror(error) : "no address";
+    }
+    sockaddr_in resolved;
+    std::memcpy(&resolved, found->ai_addr, sizeof resolved);
+    freeaddrinfo(found);
+    *address = resolved.sin_addr;
+    return nullptr;
+}
+
+NetResolver resolver = system_resolve;
+
+void let_go(PeerLookup *lookup) {
+    int left = 0;
+    {
+        std::lock_guard<std::mutex> hold(lookup->lock);
+        left = --lookup->holders;
+    }
+    if (left == 0) delete lookup;
+}
+
+// The thread is detached: a name server that never answers keeps it only
+// until the resolver gives up, and the game neither waits for it nor quits
+// any later because of it.
+void *look_up(void *argument) {
+    PeerLookup *lookup = static_cast<PeerLookup *>(argument);
+    in_addr address;
+    address.s_addr = 0;
+    const char *why = lookup->resolver(lookup->host, &address);
+    {
+        std::lock_guard<std::mutex> hold(lookup->lock);
+        lookup->address = address;
+        lookup->state = why ? NET_PEER_NOT_FOUND : NET_PEER_SENDING;
+        // Told as it is known, and under the lock, so never after the peer is forgotten.
+        if (why && !lookup->abandoned) std::printf("Could not resolve peer %s: %s\n", lookup->host, why);
+    }
+    let_go(lookup);
+    return nullptr;
+}
+
+int start_look_up(NetPeer *peer) {
+    PeerLookup *lookup = new (std::nothrow) PeerLookup();
+    if (!lookup) {
+        std::printf("Could not look up peer %s: out of memory\n", peer->host);
+        return 0;
+    }
+    lookup->holders = 2;
+    lookup->state = NET_PEER_LOOKING_UP;
+    std::snprintf(lookup->host, sizeof lookup->host, "%s", peer->host);
+    lookup->resolver = resolver;
+    pthread_t thread;
+    const int error = pthread_create(&thread, nullptr, look_up, lookup);
+    if (error != 0) {
+        std::printf("Could not look up peer %s: no thread - %d\n", peer->host, error);
+        delete lookup;
+        return 0;
+    }
+    pthread_detach(thread);
+    peer->lookup = lookup;
+    return 1;
+}
+
+int sending_to(in_addr address) {
+    for (int i = 0; i < peerCount; ++i) {
+        if (peers[i].state == NET_PEER_SENDING && peers[i].destination.sin_addr.s_addr == address.s_addr) return i;
+    }
+    return -1;
+}
+
+// Two names for one machine would send it every datagram twice.
+int send_to_address(NetPeer *peer, in_addr address) {
+    const int same = sending_to(address);
+    if (same >= 0) {
+        std::printf("Peer %s is %s again: sent to once\n", peer->host, peers[same].host);
+        return 0;
+    }
+    inet_ntop(AF_INET, &address, peer->address, sizeof peer->address);
+    peer->destination = make_address(address.s_addr, GAME_PORT);
+    peer->state = NET_PEER_SENDING;
+    return 1;
+}
+
+// Takes the answers that came since the last call; only the game's thread
+// touches the peers, the look-ups hand over through their own record.
+void collect_look_ups() {
+    for (int i = 0; i < peerCount; ++i) {
+        NetPeer &peer = peers[i];
+        if (!peer.lookup) continue;
+        int state = NET_PEER_LOOKING_UP;
+        in_addr address;
+        {
+            std::lock_guard<std::mutex> hold(peer.lookup->lock);
+            state = peer.lookup->state;
+            address = peer.lookup->address;
+        }
+        if (state == NET_PEER_LOOKING_UP) continue;
+        let_go(peer.lookup);
+        peer.lookup = nullptr;
+        peer.state = NET_PEER_NOT_FOUND;
+        if (state == NET_PEER_SENDING && !send_to_address(&peer, address)) peer.state = NET_PEER_REPEATED;
+    }
+}
+
 // The group's datagram goes unchanged to every peer too, so a game that knows
 // nothing of peers reads it as if it had come through the group.
 int send_to_group(const void *data, int length) {
     int sent = 0;
     if (reachedLink == NET_LINK_GROUP) sent |= send_datagram(&communicationAddr, data, length);
-    for (int i = 0; i < peerCount; ++i) sent |= send_datagram(&peers[i].destination, data, length);
+    collect_look_ups();
+    for (int i = 0; i < peerCount; ++i) {
+        if (peers[i].state == NET_PEER_SENDING) sent |= send_datagram(&peers[i].destination, data, length);
+    }
     return sent;
 }
 
-int add_peer_address(const char *host, in_addr address) {
-    // Two names for one machine would send it every datagram twice.
-    for (int i = 0; i < peerCount; ++i) {
-        if (peers[i].destination.sin_addr.s_addr == address.s_addr) {
-            std::printf("Peer %s is %s again: sent to once\n", host, peers[i].host);
-            return 1;
-        }
-    }
-    NetPeer &peer = peers[peerCount];
-    std::snprintf(peer.host, sizeof peer.host, "%s", host);
-    inet_ntop(AF_INET, &address, peer.address, sizeof peer.address);
-    peer.destination = make_address(address.s_addr, GAME_PORT);
-    ++peerCount;
-    return 1;
+// Letters, digits, '.', '-' and '_', as a settings file keeps a peer; a leading
+// '-' is an option given where a host was meant.
+int host_name_shaped(const char *host) {
+    return host[0] != '-' && host[0] != '.' &&
+           std::strspn(host, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_") == std::strlen(host);
 }
 
 }  // namespace
@@ -206,37 +329,63 @@ int net_add_peer(const char *host) {
         std::puts("Could not resolve a peer: its host name is too long");
         return 0;
     }
+    NetPeer &peer = peers[peerCount];
+    std::memset(&peer, 0, sizeof peer);
+    std::snprintf(peer.host, sizeof peer.host, "%s", host);
     in_addr numeric;
-    if (inet_pton(AF_INET, host, &numeric) == 1) return add_peer_address(host, numeric);
+    if (inet_pton(AF_INET, host, &numeric) == 1) {
+        collect_look_ups();
+        if (send_to_address(&peer, numeric)) ++peerCount;
+        return 1;
+    }
     // The resolver would read "10.1" as 10.0.0.1 and "1024" as 0.0.4.0.
     if (std::strspn(host, "0123456789.") == std::strlen(host)) {
         std::printf("Could not resolve peer %s: not a dotted IPv4 address\n", host);
         return 0;
     }
-    addrinfo hints;
-    std::memset(&hints, 0, sizeof hints);
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo *found = nullptr;
-    const int error = getaddrinfo(host, nullptr, &hints, &found);
-    if (error != 0 || !found || !found->ai_addr) {
-        std::printf("Could not resolve peer %s: %s\n", host, error != 0 ? gai_strerror(error) : "no address");
-        if (found) freeaddrinfo(found);
+    if (!host_name_shaped(host)) {
+        std::printf("Could not resolve peer %s: not a host name\n", host);
         return 0;
     }
-    sockaddr_in resolved;
-    std::memcpy(&resolved, found->ai_addr, sizeof resolved);
-    freeaddrinfo(found);
-    return add_peer_address(host, resolved.sin_addr);
+    peer.state = NET_PEER_LOOKING_UP;
+    if (!start_look_up(&peer)) return 0;
+    ++peerCount;
+    return 1;
 }
+
+void net_set_resolver(NetResolver chosen) { resolver = chosen ? chosen : system_resolve; }
 
 int net_peer_count() { return peerCount; }
 
 const char *net_peer_host(int index) { return index >= 0 && index < peerCount ? peers[index].host : nullptr; }
 
-const char *net_peer_address(int index) { return index >= 0 && index < peerCount ? peers[index].address : nullptr; }
+const char *net_peer_address(int index) {
+    collect_look_ups();
+    return index >= 0 && index < peerCount ? peers[index].address : nullptr;
+}
+
+int net_peer_state(int index) {
+    collect_look_ups();
+    return index >= 0 && index < peerCount ? peers[index].state : -1;
+}
+
+int net_peer_look_ups() {
+    collect_look_ups();
+    int pending = 0;
+    for (int i = 0; i < peerCount; ++i) pending += peers[i].state == NET_PEER_LOOKING_UP;
+    return pending;
+}
 
 void net_clear_peers() {
+    for (int i = 0; i < peerCount; ++i) {
+        PeerLookup *lookup = peers[i].lookup;
+        if (!lookup) continue;
+        {
+            std::lock_guard<std::mutex> hold(lookup->lock);
+            lookup->abandoned = 1;
+        }
+        let_go(lookup);
+    }
     std::memset(peers, 0, sizeof peers);
     peerCount = 0;
 }

@@ -43,6 +43,7 @@ inline constexpr uint32_t NET_PEER_SILENCE_MS = 5000;
 struct NetInfo {
     uint8_t guestJoined;     // 1 once a guest has joined the room this player hosts
     uint8_t isHost;          // 1 while this player hosts a room
+    uint8_t nameFromHost;    // 1 while username is what the joined room's host calls this player, not typed here
     char ipVersion;          // 'a': IPv4, the only family used
     int32_t fightTime;       // seconds, as announced by the joined room's host
     uint16_t fighter1Color;  // palette indices in a LAN fight
@@ -79,21 +80,45 @@ int net_open();
 // The NET_LINK_* the socket reached at its last opening.
 int net_link();
 
-// Resolves an IPv4 address or a host name once and adds it to the peers that
-// also get every group datagram, on the game's port. 1 when added; prints one
-// line and returns 0 when it cannot be resolved or NET_PEER_MAX are listed.
+// Where a peer stands: its name still being looked up, getting every group
+// datagram, not found, or found to be a machine another peer already is.
+inline constexpr int NET_PEER_LOOKING_UP = 0;
+inline constexpr int NET_PEER_SENDING = 1;
+inline constexpr int NET_PEER_NOT_FOUND = 2;
+inline constexpr int NET_PEER_REPEATED = 3;
+
+// Adds an IPv4 address, or a host name, to the peers that also get every group
+// datagram, on the game's port. An address is taken at once (one already listed
+// is told and not taken again); a name is looked up on a thread of its own, so
+// a silent name server holds nothing back, and its peer gets datagrams once it
+// is found (a name not found is told in one line then). 1 when taken; prints one
+// line and returns 0 for what is no address or host name, or past NET_PEER_MAX.
 int net_add_peer(const char *host);
 
-// Number of peers added.
+// A look-up of `host` for net_add_peer, run on its own thread: fills *address and
+// returns null, or returns why it failed (text that lives for the whole run).
+using NetResolver = const char *(*)(const char *host, in_addr *address);
+
+// Makes later look-ups use `resolver`; null brings back the system's own.
+void net_set_resolver(NetResolver resolver);
+
+// Number of peers taken, whatever their look-up came to.
 int net_peer_count();
 
 // The host of peer `index` as it was given, or null out of range.
 const char *net_peer_host(int index);
 
-// The dotted address peer `index` resolved to, or null out of range.
+// The dotted address peer `index` gets datagrams at, empty while it gets none,
+// or null out of range.
 const char *net_peer_address(int index);
 
-// Forgets every peer.
+// The NET_PEER_* of peer `index` as of now, or -1 out of range.
+int net_peer_state(int index);
+
+// Number of peers whose names are still being looked up.
+int net_peer_look_ups();
+
+// Forgets every peer; a look-up still running ends unheard, even if it fails.
 void net_clear_peers();
 
 // Closes the socket; returns the close result.
@@ -109,8 +134,9 @@ void net_reset_peer_info();
 void net_print_info();
 
 // Sends `length` bytes as one datagram to a destination kind; 1 when all went
-// out. DEST_GROUP sends it to the group (when joined) and to every peer, and
-// is 1 when at least one of them took it; it counts once in sentMsgNumber.
+// out. DEST_GROUP sends it to the group (when joined) and to every peer found
+// so far, and is 1 when at least one of them took it; it counts once in
+// sentMsgNumber.
 int net_send_udp_abstract(char kind, const void *data, int length);
 
 // Reads one datagram of at most 150 bytes into a zero-filled buffer of at least

@@ -90,11 +90,22 @@ void handle_choosing(ControlsMenuState *menu, SDL_Keycode key) {
 }
 
 // The key is taken by its position, as the bout reads it; a position SDL
-// cannot tell keeps the screen waiting.
+// cannot tell, or one the action may not hold, keeps the screen waiting.
 void handle_waiting(ControlsMenuState *menu, SDL_Scancode key) {
     if (key == SDL_SCANCODE_UNKNOWN) return;
+    if (key == SDL_SCANCODE_ESCAPE) {
+        menu->waiting = 0;
+        return;
+    }
+    char refusal[KEYMAP_REFUSAL_SIZE];
+    keymap_refusal(&keymap, menu->selected - 1, key, refusal, sizeof refusal);
+    if (refusal[0] != '\0') {
+        make_text(&menu->refusal, refusal, gFontSmaller, text_color_red);
+        menu->refused = 1;
+        ++menu->refusals;
+        return;
+    }
     menu->waiting = 0;
-    if (key == SDL_SCANCODE_ESCAPE) return;
     keymap_bind(&keymap, menu->selected - 1, key);
     keymap_save_settings(&keymap);
     make_key_texts(menu);
@@ -124,6 +135,8 @@ void controls_load(ControlsMenuState *menu) {
     make_text(&menu->help[1], "Press the new key   Escape keeps the old one", gFontSmaller, text_color_dark);
     menu->selected = 1;
     menu->waiting = 0;
+    menu->refused = 0;
+    menu->refusals = 0;
 }
 
 void controls_handle_input(ControlsMenuState *menu) {
@@ -137,6 +150,7 @@ void controls_handle_input(ControlsMenuState *menu) {
         // The names follow the layout also when it changes while the screen is shown.
         if (event.type == SDL_KEYMAPCHANGED) make_key_texts(menu);
         if (event.type != SDL_KEYDOWN || event.key.repeat != 0) continue;
+        menu->refused = 0;
         if (menu->waiting) {
             handle_waiting(menu, event.key.keysym.scancode);
         } else {
@@ -153,7 +167,14 @@ void controls_render(ControlsMenuState *menu) {
     // and the key names made again (they follow the layout, and a texture made
     // again may reuse the old one's address).
     char frame[512];
-    int used = std::snprintf(frame, sizeof frame, "controls %d %d %d", menu->selected, menu->waiting, menu->keyTexts);
+    int used = std::snprintf(frame,
+                             sizeof frame,
+                             "controls %d %d %d %d %d",
+                             menu->selected,
+                             menu->waiting,
+                             menu->keyTexts,
+                             menu->refused,
+                             menu->refusals);
     for (int action = 0; action < KEYMAP_ACTIONS && used > 0 && static_cast<size_t>(used) < sizeof frame; ++action) {
         used += std::snprintf(frame + used,
                               sizeof frame - used,
@@ -186,7 +207,9 @@ void controls_render(ControlsMenuState *menu) {
     } else {
         draw_row_arrows(selectedY, menu->labels[menu->selected - 1].height);
     }
-    menu_draw_centred(&menu->help[menu->waiting ? 1 : 0], static_cast<int>(ctx->windowHeight * HELP_Y));
+    const Texture *help = &menu->help[menu->waiting ? 1 : 0];
+    if (menu->refused && menu->refusal.texture) help = &menu->refusal;
+    menu_draw_centred(help, static_cast<int>(ctx->windowHeight * HELP_Y));
     graphics_present();
 }
 
@@ -201,4 +224,5 @@ void controls_unload(ControlsMenuState *menu) {
     texture_destroy(&menu->reset);
     texture_destroy(&menu->prompt);
     for (Texture &texture : menu->help) texture_destroy(&texture);
+    texture_destroy(&menu->refusal);
 }

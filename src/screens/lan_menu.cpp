@@ -134,18 +134,29 @@ void make_fitting(Texture *texture, const char *text) {
     if (!texture->texture) std::puts(INPUT_FAILURE);
 }
 
-// What the player must know about the network before hosting or joining.
+// The peers being looked up when the network line was made.
+int lineLookUps = 0;
+
+// What the player must know about the network before hosting or joining,
+// and which peers are not sent to yet because their names are being looked up.
 void load_network_line(int reached) {
     texture_destroy(&lan_network);
-    char text[64];
+    char text[160];
+    lineLookUps = 0;
     if (reached == NET_LINK_NONE) {
         std::snprintf(text, sizeof text, "No network: tried port %u, group %s", netInfo.port, netInfo.groupIp);
-    } else if (reached == NET_LINK_UNICAST) {
-        std::snprintf(text, sizeof text, "No multicast: rooms only via --peer");
-    } else {
+        make_fitting(&lan_network, text);
         return;
     }
-    make_fitting(&lan_network, text);
+    size_t used = 0;
+    if (reached == NET_LINK_UNICAST) used = std::snprintf(text, sizeof text, "No multicast: rooms only via --peer");
+    for (int i = 0; i < net_peer_count(); ++i) {
+        if (net_peer_state(i) != NET_PEER_LOOKING_UP) continue;
+        const char *lead = lineLookUps > 0 ? ", " : used > 0 ? "; looking up " : "Looking up ";
+        if (used < sizeof text) used += std::snprintf(text + used, sizeof text - used, "%s%s", lead, net_peer_host(i));
+        ++lineLookUps;
+    }
+    if (used > 0) make_fitting(&lan_network, text);
 }
 
 void draw_text_centred(int slot, const char *text, double yFraction) {
@@ -227,6 +238,7 @@ void menu_key(LanMenuState *menu, const SDL_Keysym &key) {
     case SDLK_BACKSPACE:
         if (nameSelected && name_length() > 0) {
             netInfo.username[utf8_last_char_start(netInfo.username, name_length())] = '\0';
+            netInfo.nameFromHost = 0;
             lan_load_username_texture();
         }
         break;
@@ -473,7 +485,7 @@ int32_t rooms_in_view(const LanMenuState *menu, const Peer *rooms[ROOM_ROWS]) {
 void describe_lobby(const LanMenuState *menu, char *text, size_t size) {
     int used = std::snprintf(text,
                              size,
-                             "lobby %d %d %d %d %d %d [%s] [%s] [%s] [%s] %d %d %p %p %p %p %p",
+                             "lobby %d %d %d %d %d %d [%s] [%s] [%s] [%s] %d %d %p %p %p %d %p %p",
                              menu->screen,
                              menu->selected,
                              menu->hostSelected,
@@ -489,6 +501,7 @@ void describe_lobby(const LanMenuState *menu, char *text, size_t size) {
                              static_cast<void *>(lan_name.texture),
                              static_cast<void *>(lan_time.texture),
                              static_cast<void *>(lan_network.texture),
+                             lineLookUps,
                              static_cast<const void *>(fighter1 ? fighter1->color : nullptr),
                              static_cast<const void *>(fighter2 ? fighter2->color : nullptr));
     if (menu->screen != LAN_SCREEN_ROOMS) return;
@@ -582,6 +595,7 @@ void lan_handle_input(LanMenuState *menu) {
 void lan_update(LanMenuState *menu) {
     // Without a socket there is nothing to read and nothing may be sent.
     if (menu->screen == LAN_SCREEN_OFFLINE) return;
+    if (net_peer_look_ups() != lineLookUps) load_network_line(net_link());
     run_start_handshake(menu);
     const int ready = net_check_descriptor(0, NETWORK_WAIT_US, NET_READ_WRITE);
     const int32_t screen = menu->screen;
@@ -701,12 +715,14 @@ const char *lan_username_text() { return usernameText; }
 void lan_append_username(const char *text) {
     // Whole characters only: half a character would show as garbage on both machines.
     utf8_append(netInfo.username, sizeof netInfo.username, text);
+    netInfo.nameFromHost = 0;
     lan_load_username_texture();
 }
 
 void lan_paste_username(const char *text) {
     std::memset(netInfo.username, 0, sizeof netInfo.username);
     utf8_append(netInfo.username, sizeof netInfo.username, text);
+    netInfo.nameFromHost = 0;
     lan_load_username_texture();
 }
 
@@ -734,8 +750,9 @@ void follow_host(const Message *message) {
     std::snprintf(netInfo.peerUsername, sizeof netInfo.peerUsername, "%s", message->name);
     // Until the host has taken our join it announces no guest name; that must
     // not wipe the name this player typed.
-    if (message->guestName[0] != '\0') {
+    if (message->guestName[0] != '\0' && std::strcmp(message->guestName, netInfo.username) != 0) {
         std::snprintf(netInfo.username, sizeof netInfo.username, "%s", message->guestName);
+        netInfo.nameFromHost = 1;
     }
     netInfo.fightTime = message->fightTime;
     char shown[sizeof timeText];

@@ -13,6 +13,7 @@
 #include "base/utility.hpp"
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
+#include "media/sounds.hpp"
 #include "screens/menu.hpp"
 
 Texture title = {};
@@ -23,6 +24,9 @@ Texture difficulty_hint = {};
 Texture controls_row = {};
 
 namespace {
+
+// On a machine without sound, why the sound row is off, under it while it is selected.
+Texture sound_missing_line = {};
 
 constexpr int OPTIONS_ROWS = 5;
 constexpr int OPTIONS_TIME_TEXT_SIZE = 30;
@@ -43,7 +47,7 @@ void remake(Texture *texture, const char *text, TTF_Font *font, const char *fail
 }
 
 void make_sound_text(const char *failure) {
-    remake(&option1, context_get()->soundOn ? "Sound: On" : "Sound: Off", gFont, failure);
+    remake(&option1, sounds_on() ? "Sound: On" : "Sound: Off", gFont, failure);
 }
 
 void make_difficulty_text(const char *failure) {
@@ -65,6 +69,8 @@ void apply(int32_t selected) {
     constexpr const char *failure = "Unable to create option sound texture!";
     switch (selected) {
     case 1:
+        // The player's choice is kept for a machine that has sound.
+        if (ctx->soundMissing) break;
         ctx->soundOn = ctx->soundOn ? 0 : 1;
         make_sound_text(failure);
         break;
@@ -121,6 +127,9 @@ void options_load(OptionsMenuState *menu) {
     make_difficulty_text("Unable to create game over texture!");
     make_time_text("Unable to create game over texture!");
     remake(&controls_row, "Controls", gFont, "Unable to create option controls texture!");
+    if (ctx->soundMissing) {
+        remake(&sound_missing_line, SOUNDS_MISSING_TEXT, gFontSmaller, "Unable to create option sound texture!");
+    }
 
     // A finer grid and a flat ring at 60 % of the height, so the previews fit one menu row.
     int32_t unit = ctx->windowHeight / PREVIEW_UNITS_PER_HEIGHT;
@@ -162,6 +171,7 @@ void options_render(OptionsMenuState *menu) {
 
     menu_draw_centred(&title, menu_row_y(0.05));
     menu_draw_centred(&option1, row_y(0));
+    if (menu->selected == 1) menu_draw_centred(&sound_missing_line, row_y(0) + option1.height);
     menu_draw_centred(&option3, row_y(1));
     menu_draw_centred(&option4, row_y(2));
     menu_draw_centred(&controls_row, row_y(OPTIONS_ROW_CONTROLS - 1));
@@ -181,6 +191,7 @@ void options_unload(OptionsMenuState *) {
     texture_destroy(&option4);
     texture_destroy(&difficulty_hint);
     texture_destroy(&controls_row);
+    texture_destroy(&sound_missing_line);
     context_calc_units();
     context_calc_ring();
     fighter_free(&fighter1);

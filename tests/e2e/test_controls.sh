@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Options -> Controls: a key rebound there drives the bout and is kept for the next run; a kept key this keyboard
-# cannot give falls back to its default with one line.
+# cannot give, or one the menus and the window own, falls back to its default with one line, and the pause menu works.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/fight_lib.sh"
 
@@ -58,13 +58,16 @@ walk_check bound_i i up
 walk_check old_w w still
 stop_game player
 
-e2e_log "the next run keeps it, and a kept key this keyboard cannot give falls back"
-echo "keys.player1.punch = Warp Drive" >>"$(e2e_settings_file player)"
+e2e_log "the next run keeps it; kept keys this keyboard cannot give, or that the menus own, fall back"
+printf '%s\n' "keys.player1.punch = Warp Drive" "keys.player2.punch = F11" "keys.pause = Return" \
+  >>"$(e2e_settings_file player)"
 e2e_start_game player "$E2E_ROOT"
 e2e_find_window player
 e2e_focus "$E2E_WID"
 e2e_wait_log player 'Key "Warp Drive" of keys.player1.punch is not on this keyboard, using Space' 5
-[ "$(grep -c "not on this keyboard" "$(e2e_out player)")" = 1 ] || e2e_fail "the fallback was told more than once"
+e2e_wait_log player 'Key "F11" of keys.player2.punch is refused (F11 only switches fullscreen), using Tab' 5
+e2e_wait_log player 'Key "Return" of keys.pause is refused (Return only chooses in the menus), using Escape' 5
+[ "$(grep -c "not on this keyboard\|is refused" "$(e2e_out player)")" = 3 ] || e2e_fail "a fallback was told more than once"
 start_two_player
 walk_check kept_i i up
 e2e_press Escape Down Down Return

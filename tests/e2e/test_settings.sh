@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Settings last between runs: an option changed, the window resized (the frame scaled between bars, the size
-# remembered); a damaged settings file is told, kept aside and played on; an unwritable folder is told once.
+# remembered); a damaged settings file is told, kept aside and played on; an unwritable folder is told once; a
+# named pipe in the file's place does not hold up the start and stays; two games on one folder keep both changes.
 source "$(dirname "$0")/lib.sh"
 
 RED="102 0 0"
@@ -107,5 +108,44 @@ e2e_wait_log unwritable "Settings cannot be saved to $E2E_TMP/config-unwritable/
 sleep 0.5
 [ "$(grep -c '^Settings' "$(e2e_out unwritable)")" = 1 ] || e2e_fail "the unwritable folder was told more than once"
 stop_game unwritable
+
+e2e_log "a named pipe in the file's place"
+settings=$(e2e_settings_file pipe)
+mkdir -p "$(dirname "$settings")"
+mkfifo "$settings"
+e2e_start_game pipe "$E2E_ROOT"
+# A game that waited for someone to write to the pipe would show no window.
+e2e_find_window pipe
+e2e_expect_lines pipe "Settings file $settings is a named pipe, not a plain file: it is left alone, the defaults are used and nothing is saved."
+e2e_focus "$E2E_WID"
+e2e_press Down Down Down Return Down Return
+sleep 0.5
+stop_game pipe
+[ -p "$settings" ] || e2e_fail "the named pipe was replaced"
+[ "$(ls -A "$(dirname "$settings")")" = settings.conf ] || e2e_fail "files were left beside the pipe: $(ls -A "$(dirname "$settings")")"
+
+e2e_log "two games on one settings folder keep each other's changes"
+shared="$E2E_TMP/config-shared"
+shared_has() { grep -qxF -- "$1" "$shared/kanvel-boxing/settings.conf"; }
+E2E_LAUNCH_PREFIX=(env XDG_CONFIG_HOME="$shared")
+e2e_start_game first "$E2E_ROOT"
+e2e_find_window first
+first_wid=$E2E_WID
+e2e_start_game second "$E2E_ROOT"
+e2e_find_window second
+second_wid=$E2E_WID
+E2E_LAUNCH_PREFIX=()
+e2e_focus "$first_wid"
+e2e_press Down Down Down Return Down Return
+e2e_wait_until 5 shared_has "difficulty = hard" || e2e_fail "the first game did not save its difficulty"
+# The second game read the folder before the first one saved.
+e2e_focus "$second_wid"
+e2e_press Down Down Down Return Return
+e2e_wait_until 5 shared_has "sound = off" || e2e_fail "the second game did not save its sound"
+shared_has "difficulty = hard" \
+  || e2e_fail "the second game's save lost the first one's change: $(cat "$shared/kanvel-boxing/settings.conf")"
+stop_game first
+stop_game second
+shared_has "difficulty = hard" && shared_has "sound = off" || e2e_fail "a change was lost at exit"
 
 e2e_pass

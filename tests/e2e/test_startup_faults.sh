@@ -114,12 +114,14 @@ e2e_expect_failed_start no_display
 expect_exact_output no_display "SDL could not init! SDL Error: " "Failed to initialize!" "Closing..."
 
 # ---- no sound device ----
-# ALSA with an empty configuration knows no device at all, whatever the machine has; the game reports the
-# mixer's failure and plays on SDL's silent driver.
+# ALSA with an empty configuration knows no device at all, whatever the machine has; the game says so in one
+# line and plays without sound.
 : >"$E2E_TMP/no-devices.conf"
 e2e_log "no sound device"
 run_to_main_menu_and_exit no_audio SDL_AUDIODRIVER=alsa "ALSA_CONFIG_PATH=$E2E_TMP/no-devices.conf"
-expect_exact_output no_audio "SDL_mixer could not initialize! SDL_Mixer Error: " "Closing..."
+mapfile -t lines <"$(e2e_out no_audio)"
+[ "${#lines[@]}" -eq 2 ] && [ "${lines[0]#"No sound device: playing without sound (ALSA: "}" != "${lines[0]}" ] \
+  && [ "${lines[1]}" = Closing... ] || e2e_fail "no_audio printed: ${lines[*]}"
 
 # ---- no accelerated renderer ----
 # Without a loadable GL or EGL library no accelerated render driver exists; the software renderer draws instead.

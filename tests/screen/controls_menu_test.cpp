@@ -141,13 +141,47 @@ TEST_F(ControlsScreen, ReturnWaitsAndTheNextKeyIsBoundByItsPosition) {
     EXPECT_EQ(key_text_mismatches(shot, KEYMAP_P2_UP, "I"), 0);
     EXPECT_EQ(menu()->selected, 6);
     EXPECT_EQ(context_state_machine()->currentState, STATE_CONTROLS);
+}
 
-    // The keys that choose and wait are free to be bound themselves.
-    fixture_push_key(SDLK_RETURN);
-    fixture_push_key(SDLK_RETURN);
-    shot = frame();
-    EXPECT_EQ(keymap.keys[KEYMAP_P2_UP], SDL_SCANCODE_RETURN);
-    EXPECT_EQ(key_text_mismatches(shot, KEYMAP_P2_UP, "Return"), 0);
+// Return, Escape, F11 and the pause menu's Up and Down keep their meaning in a
+// bout, so an action that may not take one of them is refused it with a line
+// in place of the help, and goes on waiting; the next key takes the line away.
+TEST_F(ControlsScreen, AKeyTheActionMayNotHoldIsRefusedWithALineAndTheWaitGoesOn) {
+    struct Case {
+        int row;
+        SDL_Keycode typed;
+        const char *line;
+    };
+    const Case cases[] = {
+        {KEYMAP_P1_PUNCH + 1, SDLK_RETURN, "Return only chooses in the menus"},
+        {KEYMAP_PAUSE + 1, SDLK_RETURN, "Return only chooses in the menus"},
+        {KEYMAP_PAUSE + 1, SDLK_DOWN, "Down moves through the pause menu"},
+        // A swap would hand player 1's punch the Escape that pause gives up.
+        {KEYMAP_PAUSE + 1, SDLK_SPACE, "Space is player 1's Punch, which cannot move to Escape"},
+    };
+    const int helpY = H * 94 / 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        keymap_reset(&keymap);
+        enter_controls();
+        for (int i = 1; i < c.row; ++i) fixture_push_key(SDLK_DOWN);
+        fixture_push_key(SDLK_RETURN);
+        fixture_push_key(c.typed);
+        std::vector<uint32_t> shot = frame();
+        EXPECT_EQ(menu()->waiting, 1);
+        for (int action = 0; action < KEYMAP_ACTIONS; ++action) EXPECT_EQ(keymap.keys[action], keymap_default(action));
+        EXPECT_EQ(fixture_text_mismatches(shot, c.line, gFontSmaller, text_color_red, -1, helpY), 0);
+        EXPECT_EQ(key_text_mismatches(shot, c.row - 1, "Press a key", text_color_red), 0);
+
+        fixture_push_key_at(SDL_KEYDOWN, SDLK_i, SDL_SCANCODE_I);
+        shot = frame();
+        EXPECT_EQ(menu()->waiting, 0);
+        EXPECT_EQ(keymap.keys[c.row - 1], SDL_SCANCODE_I);
+        EXPECT_EQ(key_text_mismatches(shot, c.row - 1, "I"), 0);
+        EXPECT_EQ(fixture_text_mismatches(
+                      shot, "Return changes a key   Escape goes back", gFontSmaller, text_color_dark, -1, helpY),
+                  0);
+    }
 }
 
 TEST_F(ControlsScreen, AKeyHeldByAnotherActionSwapsWithIt) {
@@ -160,7 +194,7 @@ TEST_F(ControlsScreen, AKeyHeldByAnotherActionSwapsWithIt) {
     };
     const Case cases[] = {
         {KEYMAP_P1_PUNCH + 1, SDLK_TAB, SDL_SCANCODE_TAB, KEYMAP_P2_PUNCH, "Tab", "Space"},
-        {KEYMAP_PAUSE + 1, SDLK_UP, SDL_SCANCODE_UP, KEYMAP_P1_UP, "Up", "Escape"},
+        {KEYMAP_P2_PUNCH + 1, SDLK_UP, SDL_SCANCODE_UP, KEYMAP_P1_UP, "Up", "Tab"},
         {KEYMAP_P2_DOWN + 1, SDLK_w, SDL_SCANCODE_W, KEYMAP_P2_UP, "W", "S"},
     };
     for (const Case &c : cases) {

@@ -11,11 +11,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/context.hpp"
 #include "app/main.hpp"
+#include "media/settings.hpp"
 #include "core/state_machine.hpp"
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
@@ -890,6 +892,56 @@ TEST_F(LanLobby, TheGuestSeesTheHostOnTheLeftAndNoButtons) {
     expect_drawn_at(frame, own.texture, static_cast<int>(600 - own.texture.width * 0.5), 256, "own name");
     expect_drawn_at(frame, lan_time, (800 - lan_time.width) / 2, 416, "time");
     EXPECT_EQ(fixture_drawn_in(frame, SDL_Rect{0, 470, 800, 170}).w, 0) << "no buttons";
+}
+
+// The room's host calls its guest by the name it seated: a second player
+// trying the same room is shown the seated one's. The lobby shows what the
+// host says, but only a name typed or pasted here goes into the settings.
+TEST_F(LanLobby, ANameTheHostGaveIsShownButNeverSaved) {
+    char path[SETTINGS_PATH_SIZE];
+    ASSERT_TRUE(settings_path(path, sizeof path));
+    auto saved_name = [&path] {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("lan_name = ", 0) == 0) return line.substr(11);
+        }
+        return std::string("(none)");
+    };
+    settings_load();
+    settings_watch();
+    type("champ");
+    EXPECT_EQ(saved_name(), "champ");
+
+    std::snprintf(netInfo.roomId, sizeof netInfo.roomId, "%s", "AB12cdEF");
+    std::snprintf(netInfo.peerIp, sizeof netInfo.peerIp, "%s", SILENT_PEER);
+    netInfo.heartbeat = SDL_GetTicks();
+    menu()->screen = LAN_SCREEN_GUEST;
+    Message announcement{};
+    announcement.letter = MSG_GAME_CREATE;
+    std::snprintf(announcement.roomId, sizeof announcement.roomId, "%s", "AB12cdEF");
+    std::snprintf(announcement.name, sizeof announcement.name, "%s", "boss");
+    std::snprintf(announcement.guestName, sizeof announcement.guestName, "%s", "rival");
+    announcement.fightTime = 120;
+    announcement.fighter1Color = 1;
+    announcement.fighter2Color = 2;
+    char datagram[MESSAGE_SIZE];
+    ASSERT_EQ(messages_encode(&announcement, datagram), 1);
+    inet_pton(AF_INET, SILENT_PEER, &fromAddr.sin_addr);
+    lan_interpret(menu(), datagram, MESSAGE_SIZE);
+    fixture_run_frames(2);
+    EXPECT_STREQ(netInfo.username, "rival") << "the lobby shows the host's view";
+    EXPECT_EQ(saved_name(), "champ");
+    context_get()->soundOn = !context_get()->soundOn;
+    fixture_run_frames(1);
+    EXPECT_EQ(saved_name(), "champ") << "nor does the next save take it";
+
+    // Once the player edits it, the name is the player's.
+    menu()->screen = LAN_SCREEN_MENU;
+    netInfo.roomId[0] = '\0';
+    type("s");
+    EXPECT_EQ(saved_name(), "rivals");
+    settings_forget();
 }
 
 // ---------------------------------------------------------------- silence

@@ -191,6 +191,10 @@ TEST_P(EveryScreenMatchesPlainDrawing, ControlsThroughEveryRowWaitingAndRebound)
     machine()->handleInput(record());
     ASSERT_EQ(menu->waiting, 1);
     expect_matches(reference_plain_controls, "row 1 waiting");
+    fixture_push_key(SDLK_RETURN);  // refused: the line why replaces the help
+    machine()->handleInput(record());
+    ASSERT_EQ(menu->refused, 1);
+    expect_matches(reference_plain_controls, "row 1 refused");
     fixture_push_key_at(SDL_KEYDOWN, SDLK_i, SDL_SCANCODE_I);
     machine()->handleInput(record());
     ASSERT_EQ(menu->waiting, 0);

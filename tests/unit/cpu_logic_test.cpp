@@ -432,3 +432,118 @@ TEST_F(CpuTest, TheFirstFrameOfABoutDrawsATacticAtOnce) {
         EXPECT_EQ(own.velX != 0 || own.velY != 0, c.moves) << c.name;
     }
 }
+
+namespace {
+
+// Hard's look on the fixture's two boxers, the player on the left facing
+// right: `gap` units between the body boxes, the computer `rows` below the
+// player (above when negative).
+class HardTest : public CpuTest {
+  protected:
+    void SetUp() override {
+        CpuTest::SetUp();
+        cpu.difficulty = DIFFICULTY_HARD;
+    }
+
+    void place(int32_t playerUnitX, int32_t playerUnitY, int32_t gap, int32_t rows) {
+        player.side = 0;
+        own.side = 1;
+        fighter_set_pos_from_unit(playerUnitX, playerUnitY, &player);
+        // The computer's body box is the right half of its picture.
+        fighter_set_pos_from_unit(playerUnitX + gap, playerUnitY + rows, &own);
+    }
+
+    void look() {
+        cpu.nextMoveAt = 0;
+        cpu.punchRequested = 0;
+        cpu_logic_check_state(&cpu, &own, &player, game.distance);
+    }
+
+    // 1 when `attacker`'s fist, reaching out at half or full reach from where
+    // both stand now, meets `defender`'s nose.
+    static int reaches_now(const Fighter &attacker, const Fighter &defender) {
+        for (int32_t stage : {2, 3}) {
+            Fighter fist = attacker;
+            fist.punchStage = stage;
+            fist.knockFrames = 0;
+            fighter_set_punching_arm(&fist, defender.y);
+            if (fighter_check_punch(&fist, &defender)) return 1;
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(HardTest, PunchesWhenThePunchLandsWithBothWalkingOnNotWhereTheyStandNow) {
+    const int32_t bottom = RING_UNITS_H - FIGHTER_UNITS_H;
+    struct Case {
+        const char *name;
+        int32_t playerX, playerY, gap, rows;
+        int32_t playerStepX, playerStepY;  // the player's keys held: -1, 0, 1
+        int32_t playerStage;
+        bool reachesNow;  // where they stand now, the fist meets the nose
+        bool punches;
+    };
+    const Case cases[] = {
+        // The computer against the top rope, the player walking up into it: the
+        // nose leaves the fist's rows before the fist is out, whatever it does.
+        {"in line now, walking up out of it", 30, 12, 2, -12, 0, -1, 0, true, false},
+        {"in line now against the floor, walking down out of it", 30, bottom - 12, 2, 12, 0, 1, 0, true, false},
+        // Too far now, but both close the gap before the fist is out.
+        {"too far now, walking in", 30, 30, 20, 12, 1, 0, 0, false, true},
+        {"too far now, walking in from above", 30, 42, 22, -12, 1, 0, 0, false, true},
+        // Standing in each other's reach: first come, first served.
+        {"in reach of an idle fist", 30, 30, 2, 12, 0, 0, 0, true, true},
+        {"into a punch that lands first", 30, 30, 2, 12, 0, 0, 1, true, false},
+        {"into a punch that has already missed", 30, 30, 2, 12, 0, 0, 5, true, true},
+    };
+    for (const Case &c : cases) {
+        cpu_logic_init(&cpu);
+        cpu.difficulty = DIFFICULTY_HARD;
+        place(c.playerX, c.playerY, c.gap, c.rows);
+        player.velX = c.playerStepX * player.speedX;
+        player.velY = c.playerStepY * player.speedY;
+        player.punchStage = c.playerStage;
+        player.punchFrames = c.playerStage;
+        if (c.playerStage != 0) fighter_set_punching_arm(&player, own.y);
+        ASSERT_EQ(reaches_now(own, player), c.reachesNow ? 1 : 0) << c.name << ": the case is not what it says";
+        look();
+        EXPECT_EQ(cpu.punchRequested, c.punches ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(HardTest, WalksIntoReachItCanStrikeFirstFromAndOutOfAFistThatLandsFirst) {
+    const int32_t bottom = RING_UNITS_H - FIGHTER_UNITS_H;
+    enum Want { UPWARD, OUT_OF_REACH };
+    struct Case {
+        const char *name;
+        int32_t playerY, gap, rows;
+        int32_t playerStage, ownStage;
+        Want want;
+    };
+    const Case cases[] = {
+        // Below the player the floor leaves no room for the upper fist: the way in is above it.
+        {"six rows below a player near the floor", bottom - 6, 2, 6, 0, 0, UPWARD},
+        {"out of reach below an idle player", 20, 2, 20, 0, 0, UPWARD},
+        // At the edge of the reach, one step leads out of it.
+        {"in reach of a punch on its way", 30, 2, 16, 1, 0, OUT_OF_REACH},
+        {"in reach of an idle fist, its own fist spent", 30, 2, 16, 0, 5, OUT_OF_REACH},
+        {"in reach of a punch above it on its way", 40, 2, -16, 1, 0, OUT_OF_REACH},
+    };
+    for (const Case &c : cases) {
+        cpu_logic_init(&cpu);
+        cpu.difficulty = DIFFICULTY_HARD;
+        place(30, c.playerY, c.gap, c.rows);
+        player.punchStage = c.playerStage;
+        own.punchStage = c.ownStage;
+        look();
+        cpu_logic_state_intructions(&cpu, &own);
+        if (c.want == UPWARD) {
+            EXPECT_LT(own.velY, 0) << c.name << ": move " << cpu.moveState;
+            continue;
+        }
+        fighter_move(&own, &player, &context.ring);
+        EXPECT_EQ(reaches_now(player, own), 0) << c.name << ": move " << cpu.moveState;
+    }
+}

@@ -295,20 +295,23 @@ TEST_F(GameTest, TheLanGuestsOwnBindingsDriveItsBoxer) {
     EXPECT_EQ(game->boxer1->velX, 0);
 }
 
-TEST_F(GameTest, APauseKeyThatIsAlsoAMenuKeyActsOnce) {
+TEST_F(GameTest, ThePauseMenuKeepsItsKeysWhateverPauses) {
+    // Return may not pause: it would never choose a line.
+    EXPECT_EQ(keymap_bind(&keymap, KEYMAP_PAUSE, SDL_SCANCODE_RETURN), KEYMAP_BIND_REFUSED);
+    keymap_bind(&keymap, KEYMAP_PAUSE, SDL_SCANCODE_P);
     enter(MODE_LOCAL);
-    tap(SDLK_ESCAPE);  // bound to pause and the menu's own key: one toggle
-    game_handle_input(game);
-    EXPECT_EQ(game->pauseState, 1);
-    keymap_bind(&keymap, KEYMAP_PAUSE, SDL_SCANCODE_RETURN);
-    tap(SDLK_RETURN);  // resumes without choosing the sound line first
+    tap(SDLK_RETURN);  // chooses nothing in a running bout
     game_handle_input(game);
     EXPECT_EQ(game->pauseState, 0);
-    EXPECT_EQ(context.soundOn, 0);
-    tap(SDLK_RETURN);  // pauses, and the menu opened by this very key does not act on it
+    tap(SDLK_p);
+    tap(SDLK_DOWN);
     game_handle_input(game);
     EXPECT_EQ(game->pauseState, 1);
-    EXPECT_EQ(context.soundOn, 0);
+    EXPECT_EQ(game->pauseItem, 2);
+    tap(SDLK_RETURN);  // "Restart": a new bout, running
+    game_handle_input(game);
+    EXPECT_EQ(game->pauseState, 0);
+    EXPECT_EQ(game->pauseItem, 1);
 }
 
 TEST_F(GameTest, AReleaseWhosePressTheBoutNeverSawTakesNoStepBack) {

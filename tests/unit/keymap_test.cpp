@@ -4,21 +4,33 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "media/keymap.hpp"
 #include "media/settings.hpp"
 
 namespace {
 
-// Every action holds a real key and no key is held twice.
+// Every action holds a real key, no key is held twice, and none is a key the action may not hold.
 void expect_one_key_each(const Keymap &map) {
     std::set<int> seen;
     for (int action = 0; action < KEYMAP_ACTIONS; ++action) {
         EXPECT_NE(map.keys[action], SDL_SCANCODE_UNKNOWN) << keymap_setting_name(action);
         EXPECT_TRUE(seen.insert(map.keys[action]).second) << keymap_setting_name(action) << " shares its key";
+        char refusal[KEYMAP_REFUSAL_SIZE];
+        keymap_refusal(&map, action, map.keys[action], refusal, sizeof refusal);
+        EXPECT_STREQ(refusal, "") << keymap_setting_name(action);
     }
+}
+
+// What keymap_load_entry prints for `value` given to `action` of `map`.
+std::string load_output(Keymap *map, int action, const char *value, int *bound) {
+    ::testing::internal::CaptureStdout();
+    *bound = keymap_load_entry(map, action, value);
+    return ::testing::internal::GetCapturedStdout();
 }
 
 // Key names depend on the keyboard's layout, which SDL learns with its video subsystem.
@@ -70,7 +82,8 @@ TEST_F(KeymapTest, BindingAHeldKeySwapsSoEveryActionKeepsOneKey) {
         {KEYMAP_P2_UP, SDL_SCANCODE_I, -1, -1, SDL_SCANCODE_UNKNOWN},            // a free key
         {KEYMAP_P2_UP, SDL_SCANCODE_W, KEYMAP_P2_UP, -1, SDL_SCANCODE_UNKNOWN},  // its own key
         {KEYMAP_P1_PUNCH, SDL_SCANCODE_TAB, KEYMAP_P2_PUNCH, KEYMAP_P2_PUNCH, SDL_SCANCODE_SPACE},
-        {KEYMAP_PAUSE, SDL_SCANCODE_UP, KEYMAP_P1_UP, KEYMAP_P1_UP, SDL_SCANCODE_ESCAPE},
+        {KEYMAP_PAUSE, SDL_SCANCODE_P, -1, -1, SDL_SCANCODE_UNKNOWN},
+        {KEYMAP_P2_UP, SDL_SCANCODE_UP, KEYMAP_P1_UP, KEYMAP_P1_UP, SDL_SCANCODE_W},
         {KEYMAP_P1_LEFT, SDL_SCANCODE_D, KEYMAP_P2_RIGHT, KEYMAP_P2_RIGHT, SDL_SCANCODE_LEFT},
     };
     for (const Case &c : cases) {
@@ -95,13 +108,132 @@ TEST_F(KeymapTest, OutOfRangeBindingsChangeNothing) {
     EXPECT_EQ(keymap_action_of(&map, SDL_SCANCODE_I), -1);
 }
 
-TEST_F(KeymapTest, ABindingRandomWalkNeverLosesOrSharesAKey) {
+TEST_F(KeymapTest, ABindingRandomWalkNeverLosesSharesOrMisplacesAKey) {
+    // Letters, digits, Return, Escape, Tab, Space ... F6, then F11 and the arrows.
+    std::vector<SDL_Scancode> pool;
+    for (int key = SDL_SCANCODE_A; key < SDL_SCANCODE_A + 60; ++key) pool.push_back(static_cast<SDL_Scancode>(key));
+    for (SDL_Scancode key : {SDL_SCANCODE_F11, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT}) {
+        pool.push_back(key);
+    }
     std::srand(12);
+    int refused = 0;
     for (int step = 0; step < 2000; ++step) {
         int action = std::rand() % KEYMAP_ACTIONS;
-        SDL_Scancode key = static_cast<SDL_Scancode>(SDL_SCANCODE_A + std::rand() % 60);
-        keymap_bind(&map, action, key);
+        SDL_Scancode key = pool[std::rand() % pool.size()];
+        const Keymap before = map;
+        char refusal[KEYMAP_REFUSAL_SIZE];
+        keymap_refusal(&map, action, key, refusal, sizeof refusal);
+        int result = keymap_bind(&map, action, key);
+        // A refusal has its line and changes nothing; every binding allowed is made.
+        EXPECT_EQ(result == KEYMAP_BIND_REFUSED, refusal[0] != '\0') << step;
+        if (result == KEYMAP_BIND_REFUSED) {
+            ++refused;
+            EXPECT_EQ(std::memcmp(&before, &map, sizeof map), 0) << step;
+        } else {
+            EXPECT_EQ(map.keys[action], key) << step;
+        }
+        expect_one_key_each(map);
+        if (::testing::Test::HasFailure()) return;
     }
+    EXPECT_GT(refused, 0);
+}
+
+// Escape always pauses, Return always chooses, F11 always switches fullscreen,
+// and Up and Down move through the pause menu: on the controls screen and in
+// the settings file, an action that may not hold one of them is refused it with
+// one line and keeps its key.
+TEST_F(KeymapTest, TheKeysTheMenusAndTheWindowOwnAreRefusedToEveryOtherAction) {
+    struct Owned {
+        SDL_Scancode key;
+        const char *name;
+        bool pauseMay, othersMay;
+        const char *reason;
+    };
+    const Owned owned[] = {
+        {SDL_SCANCODE_ESCAPE, "Escape", true, false, "Escape only pauses and goes back"},
+        {SDL_SCANCODE_RETURN, "Return", false, false, "Return only chooses in the menus"},
+        {SDL_SCANCODE_F11, "F11", false, false, "F11 only switches fullscreen"},
+        {SDL_SCANCODE_UP, "Up", false, true, "Up moves through the pause menu"},
+        {SDL_SCANCODE_DOWN, "Down", false, true, "Down moves through the pause menu"},
+    };
+    for (const Owned &o : owned) {
+        for (int action = 0; action < KEYMAP_ACTIONS; ++action) {
+            SCOPED_TRACE(std::string(o.name) + " for " + keymap_setting_name(action));
+            const bool may = action == KEYMAP_PAUSE ? o.pauseMay : o.othersMay;
+            keymap_reset(&map);
+            char refusal[KEYMAP_REFUSAL_SIZE];
+            keymap_refusal(&map, action, o.key, refusal, sizeof refusal);
+            EXPECT_STREQ(refusal, may ? "" : o.reason);
+            int result = keymap_bind(&map, action, o.key);
+            EXPECT_EQ(map.keys[action], may ? o.key : keymap_default(action));
+            if (!may) { EXPECT_EQ(result, KEYMAP_BIND_REFUSED); }
+            expect_one_key_each(map);
+
+            keymap_reset(&map);
+            keymap_bind(&map, action, SDL_SCANCODE_K);  // which a refused value must not keep
+            int bound = -1;
+            std::string printed = load_output(&map, action, o.name, &bound);
+            EXPECT_EQ(bound, may ? 1 : 0);
+            EXPECT_EQ(map.keys[action], may ? o.key : keymap_default(action));
+            char fallback[KEYMAP_NAME_SIZE];
+            keymap_key_name(keymap_default(action), fallback, sizeof fallback);
+            EXPECT_EQ(printed,
+                      may ? std::string()
+                          : "Key \"" + std::string(o.name) + "\" of " + keymap_setting_name(action) + " is refused (" +
+                                o.reason + "), using " + fallback + "\n");
+            expect_one_key_each(map);
+        }
+    }
+}
+
+// A key held by another action swaps with it only when that action may take the key given up.
+TEST_F(KeymapTest, ASwapThatWouldHandAnActionAKeyItMayNotHoldIsRefused) {
+    struct Case {
+        SDL_Scancode pause;  // pause's key before
+        int action;
+        SDL_Scancode key;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_ESCAPE,
+         KEYMAP_PAUSE,
+         SDL_SCANCODE_SPACE,
+         "Space is player 1's Punch, which cannot move to Escape"},
+        {SDL_SCANCODE_ESCAPE, KEYMAP_PAUSE, SDL_SCANCODE_W, "W is player 2's Walk up, which cannot move to Escape"},
+        {SDL_SCANCODE_P, KEYMAP_P1_UP, SDL_SCANCODE_P, "P is the Pause key, which cannot move to Up"},
+        {SDL_SCANCODE_P, KEYMAP_P1_DOWN, SDL_SCANCODE_P, "P is the Pause key, which cannot move to Down"},
+        {SDL_SCANCODE_P, KEYMAP_P1_LEFT, SDL_SCANCODE_P, ""},    // pause takes Left
+        {SDL_SCANCODE_P, KEYMAP_PAUSE, SDL_SCANCODE_SPACE, ""},  // player 1's punch takes P
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        keymap_reset(&map);
+        ASSERT_GE(keymap_bind(&map, KEYMAP_PAUSE, c.pause), -1);
+        const Keymap before = map;
+        char refusal[KEYMAP_REFUSAL_SIZE];
+        keymap_refusal(&map, c.action, c.key, refusal, sizeof refusal);
+        EXPECT_STREQ(refusal, c.refusal);
+        int result = keymap_bind(&map, c.action, c.key);
+        if (c.refusal[0] != '\0') {
+            EXPECT_EQ(result, KEYMAP_BIND_REFUSED);
+            EXPECT_EQ(std::memcmp(&before, &map, sizeof map), 0);
+        } else {
+            EXPECT_EQ(map.keys[c.action], c.key);
+        }
+        expect_one_key_each(map);
+    }
+
+    // Refused from the file, an action whose own default is blocked the same way keeps the key it has.
+    keymap_reset(&map);
+    keymap_bind(&map, KEYMAP_P1_PUNCH, SDL_SCANCODE_K);
+    keymap_bind(&map, KEYMAP_PAUSE, SDL_SCANCODE_SPACE);
+    keymap_bind(&map, KEYMAP_P1_PUNCH, SDL_SCANCODE_UP);  // player 1's walk up takes K
+    int bound = -1;
+    std::string printed = load_output(&map, KEYMAP_P1_PUNCH, "Return", &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(map.keys[KEYMAP_P1_PUNCH], SDL_SCANCODE_UP);
+    EXPECT_EQ(printed,
+              "Key \"Return\" of keys.player1.punch is refused (Return only chooses in the menus), using Up\n");
     expect_one_key_each(map);
 }
 

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "net/net.hpp"
 #include "support/net_fixture.hpp"
@@ -309,57 +313,196 @@ TEST_F(NetSocketTest, SmallBufferStillEndsInATerminator) {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// A name server the test answers for: each look-up waits until the test opens
+// the gate (at most a few seconds, so a failed test cannot hang), then answers
+// from a table of its own.
+struct FakeNameServer {
+    std::mutex lock;
+    std::condition_variable changed;
+    int open = 0;
+    int asked = 0;
+    int answered = 0;
+};
+
+FakeNameServer nameServer;
+constexpr auto GATE_LIMIT = std::chrono::seconds(5);
+constexpr auto ANSWER_LIMIT = std::chrono::seconds(3);
+
+const char *fake_resolve(const char *host, in_addr *address) {
+    std::unique_lock<std::mutex> hold(nameServer.lock);
+    ++nameServer.asked;
+    nameServer.changed.wait_for(hold, GATE_LIMIT, [] { return nameServer.open != 0; });
+    ++nameServer.answered;
+    nameServer.changed.notify_all();
+    struct Known {
+        const char *host, *address;
+    };
+    const Known known[] = {{"slow.example", "127.0.0.2"}, {"twin.example", "127.0.0.1"}};
+    for (const Known &k : known) {
+        if (std::strcmp(host, k.host) == 0) return inet_pton(AF_INET, k.address, address) == 1 ? nullptr : "bad table";
+    }
+    return "no such host";
+}
+
+void open_gate() {
+    std::lock_guard<std::mutex> hold(nameServer.lock);
+    nameServer.open = 1;
+    nameServer.changed.notify_all();
+}
+
+// Every look-up asked so far has had its answer; a thread then needs only
+// moments to hand it over.
+void wait_for_answers() {
+    std::unique_lock<std::mutex> hold(nameServer.lock);
+    nameServer.changed.wait_for(hold, ANSWER_LIMIT, [] { return nameServer.answered == nameServer.asked; });
+}
+
+// Waits a bounded time for peer `index` to leave NET_PEER_LOOKING_UP; its state then.
+int settled_state(int index) {
+    const auto end = Clock::now() + ANSWER_LIMIT;
+    while (net_peer_state(index) == NET_PEER_LOOKING_UP && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return net_peer_state(index);
+}
+
+// Sends one group datagram and counts the copies that come back to the game's own port within a short wait.
+int copies_of_one_group_datagram() {
+    char message[150] = "a8 AB12cdEF 5 champ 0  3 120 1 1 1 2";
+    if (net_send_udp_abstract(DEST_GROUP, message, sizeof message) != 1) return 0;
+    int copies = 0;
+    char buffer[NET_RECEIVE_BUFFER];
+    while (copies < NET_PEER_MAX + 1 && readable_soon()) {
+        if (net_receive_udp(buffer, sizeof buffer) != sizeof message || std::memcmp(buffer, message, sizeof message))
+            return -1;
+        ++copies;
+    }
+    return copies;
+}
+
 class NetPeerTest : public testing::Test {
   protected:
-    void SetUp() override { net_clear_peers(); }
-    void TearDown() override {
+    void SetUp() override {
         net_clear_peers();
+        std::lock_guard<std::mutex> hold(nameServer.lock);
+        nameServer.open = 0;
+    }
+    void TearDown() override {
+        open_gate();
+        wait_for_answers();
+        net_clear_peers();
+        net_set_resolver(nullptr);
         net_close();
     }
 };
 
 }  // namespace
 
-TEST_F(NetPeerTest, AddsAddressesAndNamesAndSkipsWhatCannotBeUsed) {
+TEST_F(NetPeerTest, TakesAddressesAndNamesAndRefusesWhatIsNeither) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(net_add_peer("10.2.0.7"), 1);
-    EXPECT_EQ(net_add_peer("localhost"), 1);
-    EXPECT_EQ(net_add_peer("nobody.invalid"), 0);
-    EXPECT_EQ(net_add_peer(""), 0);
-    EXPECT_EQ(net_add_peer(nullptr), 0);
+    EXPECT_EQ(net_add_peer("localhost"), 1);  // the system's own resolver, on its thread
+    const char *refused[][2] = {
+        {"", "A peer needs a host name or an IPv4 address\n"},
+        {nullptr, "A peer needs a host name or an IPv4 address\n"},
+        {"10.1", "Could not resolve peer 10.1: not a dotted IPv4 address\n"},
+        {"--help", "Could not resolve peer --help: not a host name\n"},
+        {"lisa laptop", "Could not resolve peer lisa laptop: not a host name\n"},
+        {".lan", "Could not resolve peer .lan: not a host name\n"},
+    };
+    std::string expected;
+    for (const auto &r : refused) {
+        EXPECT_EQ(net_add_peer(r[0]), 0) << (r[0] ? r[0] : "null");
+        expected += r[1];
+    }
     EXPECT_EQ(net_add_peer(std::string(300, 'a').c_str()), 0);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Could not resolve peer nobody.invalid: "), std::string::npos) << out;
-    EXPECT_NE(out.find("A peer needs a host name or an IPv4 address\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Could not resolve a peer: its host name is too long\n"), std::string::npos) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+    expected += "Could not resolve a peer: its host name is too long\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 
     ASSERT_EQ(net_peer_count(), 2);
     EXPECT_STREQ(net_peer_host(0), "10.2.0.7");
+    EXPECT_EQ(net_peer_state(0), NET_PEER_SENDING);
     EXPECT_STREQ(net_peer_address(0), "10.2.0.7");
     EXPECT_STREQ(net_peer_host(1), "localhost");
+    ASSERT_EQ(settled_state(1), NET_PEER_SENDING);
     EXPECT_STREQ(net_peer_address(1), "127.0.0.1");
     EXPECT_EQ(net_peer_host(2), nullptr);
     EXPECT_EQ(net_peer_host(-1), nullptr);
     EXPECT_EQ(net_peer_address(2), nullptr);
+    EXPECT_EQ(net_peer_state(2), -1);
+}
+
+TEST_F(NetPeerTest, ASilentNameServerHoldsBackNeitherTheStartNorThePeersFound) {
+    net_set_resolver(fake_resolve);
+    const auto before = Clock::now();
+    ASSERT_EQ(net_add_peer("127.0.0.1"), 1);
+    ASSERT_EQ(net_add_peer("slow.example"), 1);
+    ASSERT_EQ(net_add_peer("gone.example"), 1);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count();
+    EXPECT_LT(took, 500) << "the names were looked up before the game went on";
+    ASSERT_EQ(net_peer_count(), 3);
+    EXPECT_STREQ(net_peer_host(1), "slow.example");
+    EXPECT_EQ(net_peer_state(1), NET_PEER_LOOKING_UP);
+    EXPECT_EQ(net_peer_state(2), NET_PEER_LOOKING_UP);
+    EXPECT_EQ(net_peer_look_ups(), 2);
+    EXPECT_STREQ(net_peer_address(1), "");
+
+    // Meanwhile the group's datagrams go to the peer that is known, and only to it.
+    ASSERT_EQ(net_init(NET_MODE_MULTICAST), 1);
+    ASSERT_EQ(net_link(), NET_LINK_GROUP);
+    EXPECT_EQ(copies_of_one_group_datagram(), 1);
+
+    testing::internal::CaptureStdout();
+    open_gate();
+    EXPECT_EQ(settled_state(1), NET_PEER_SENDING);
+    EXPECT_EQ(settled_state(2), NET_PEER_NOT_FOUND);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not resolve peer gone.example: no such host\n");
+    EXPECT_EQ(net_peer_look_ups(), 0);
+    EXPECT_STREQ(net_peer_address(1), "127.0.0.2");
+    EXPECT_STREQ(net_peer_address(2), "");
+    EXPECT_STREQ(net_peer_host(2), "gone.example");  // still listed, so still kept for later runs
+
+    // The answer that came late is used from the next datagram on.
+    EXPECT_EQ(copies_of_one_group_datagram(), 2);
+    EXPECT_EQ(netInfo.sentMsgNumber, 2u);
 }
 
 TEST_F(NetPeerTest, AMachineGivenTwiceIsOnePeer) {
+    net_set_resolver(fake_resolve);
     ASSERT_EQ(net_add_peer("127.0.0.1"), 1);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(net_add_peer("localhost"), 1);
+    EXPECT_EQ(net_add_peer("twin.example"), 1);
     EXPECT_EQ(net_add_peer("127.0.0.1"), 1);
+    open_gate();
+    EXPECT_EQ(settled_state(1), NET_PEER_REPEATED);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Peer localhost is 127.0.0.1 again: sent to once\nPeer 127.0.0.1 is 127.0.0.1 again: sent to once\n");
-    EXPECT_EQ(net_peer_count(), 1);
+              "Peer 127.0.0.1 is 127.0.0.1 again: sent to once\nPeer twin.example is 127.0.0.1 again: sent to once\n");
+    EXPECT_EQ(net_peer_count(), 2);
+    EXPECT_STREQ(net_peer_address(1), "");
 
     ASSERT_EQ(net_init(NET_MODE_MULTICAST), 1);
-    char message[150] = "a8 AB12cdEF 5 champ 0  3 120 1 1 1 2";
-    ASSERT_EQ(net_send_udp_abstract(DEST_GROUP, message, sizeof message), 1);
-    ASSERT_TRUE(readable_soon());
-    char buffer[NET_RECEIVE_BUFFER];
-    EXPECT_EQ(net_receive_udp(buffer, sizeof buffer), sizeof message);
-    EXPECT_FALSE(readable_soon());
+    EXPECT_EQ(copies_of_one_group_datagram(), 1);
+}
+
+TEST_F(NetPeerTest, APeerForgottenWhileItIsLookedUpIsNeverTold) {
+    net_set_resolver(fake_resolve);
+    ASSERT_EQ(net_add_peer("gone.example"), 1);
+    ASSERT_EQ(net_add_peer("slow.example"), 1);
+    testing::internal::CaptureStdout();
+    net_clear_peers();
+    open_gate();
+    wait_for_answers();
+    // The threads hand their answers to no one and free what they shared with the peers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(net_peer_count(), 0);
+
+    // A name taken now is looked up afresh.
+    ASSERT_EQ(net_add_peer("slow.example"), 1);
+    EXPECT_EQ(settled_state(0), NET_PEER_SENDING);
+    EXPECT_STREQ(net_peer_address(0), "127.0.0.2");
 }
 
 TEST_F(NetPeerTest, TakesAtMostEightPeers) {

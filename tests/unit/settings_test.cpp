@@ -1,19 +1,50 @@
 // tests/unit/settings_test.cpp — the settings file: where it lives, what it keeps, when it is written, damaged files.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/context.hpp"
 #include "media/settings.hpp"
 #include "net/net.hpp"
+
+// Every fsync of this test program passes here, so that a test can see what
+// was synced and when; the call itself goes on to the C library.
+namespace {
+std::string syncWatched;            // a path whose syncs are noted
+std::string syncedFile;             // the file to look at when that path is synced
+std::vector<std::string> syncSeen;  // the file's text at each sync of the watched path
+std::string read_text(const std::string &file);
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    using Fsync = int (*)(int);
+    static Fsync next = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    if (!syncWatched.empty()) {
+        char target[4096];
+        ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == syncWatched)
+            syncSeen.push_back(read_text(syncedFile));
+    }
+    return next ? next(fd) : 0;
+}
 
 namespace {
 
@@ -32,6 +63,24 @@ void write_text(const std::string &file, const std::string &text) {
 bool exists(const std::string &file) {
     struct stat info;
     return lstat(file.c_str(), &info) == 0;
+}
+
+// The text without its comment lines.
+std::string settings_lines(const std::string &text) {
+    std::istringstream in(text);
+    std::string kept, line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] != '#') kept += line + "\n";
+    }
+    return kept;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string &dir) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class SettingsTest : public ::testing::Test {
@@ -253,7 +302,8 @@ TEST_F(SettingsTest, DamagedFileIsToldKeptAsideAndReadAsFarAsItCan) {
          "not text",
          1,
          120},
-        {"cut short", good + "fight_time = 9", 2, "cut short", 1, 120},
+        {"last line without its newline", good + "fight_time = 9", 2, "value out of range", 1, 120},
+        {"file too long", good + "fight_time = 75\n" + std::string(SETTINGS_FILE_MAX, '#'), 3, "file too long", 1, 75},
         {"out of range", good + "fight_time = 61\n", 2, "value out of range", 1, 120},
         {"not a number", "fight_time = 1e2\n" + good, 1, "value out of range", 1, 120},
         {"overflow", "window_width = 99999999999999999999\n" + good, 1, "value out of range", 1, 120},
@@ -420,4 +470,179 @@ TEST_F(SettingsTest, APeerThatIsNoHostNameIsADamagedLine) {
     if (net_peer_count() == 1) { EXPECT_STREQ(net_peer_host(0), "box-2.lan"); }
     EXPECT_STREQ(settings_get("peer.2"), "box-2.lan");
     net_clear_peers();
+}
+
+TEST_F(SettingsTest, ALastLineWithoutItsNewlineIsALineLikeAnyOther) {
+    for (const std::string text :
+         {"sound = off\nfight_time = 75", "sound = off\r\nfight_time = 75\r", "fight_time = 75"}) {
+        settings_forget();
+        std::filesystem::remove_all(folder + "/kanvel-boxing");
+        write_text(file, text);
+        EXPECT_EQ(start_run(), "") << text;
+        EXPECT_EQ(context.fightTime, 75) << text;
+        EXPECT_FALSE(exists(file + ".damaged")) << text;
+        EXPECT_EQ(read_text(file), text) << "a file that reads well is not written again";
+        context.difficulty = 2;
+        frame();
+        EXPECT_NE(read_text(file).find("fight_time = 75\ndifficulty = hard\n"), std::string::npos) << text;
+    }
+}
+
+// What is no plain file (a pipe, a device, a socket) in the file's place is
+// never read nor waited on, and stays where and what it is.
+TEST_F(SettingsTest, WhatIsNoPlainFileIsLeftAloneWithoutWaiting) {
+    struct Case {
+        const char *what;
+        int (*make)(const std::string &at);
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const std::string &at) { return mkfifo(at.c_str(), 0600); }},
+        {"a character device", [](const std::string &at) { return symlink("/dev/null", at.c_str()); }},
+        {"a socket",
+         [](const std::string &at) {
+             // A socket of the file system: no network is reached.
+             int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un where{};
+             where.sun_family = AF_UNIX;
+             std::snprintf(where.sun_path, sizeof where.sun_path, "%s", at.c_str());
+             int made = bind(fd, reinterpret_cast<const sockaddr *>(&where), sizeof where);
+             close(fd);
+             return made;
+         }},
+    };
+    for (const Case &c : cases) {
+        settings_forget();
+        std::filesystem::remove_all(folder + "/kanvel-boxing");
+        std::filesystem::create_directories(folder + "/kanvel-boxing");
+        ASSERT_EQ(c.make(file), 0) << c.what;
+        struct stat before;
+        ASSERT_EQ(lstat(file.c_str(), &before), 0);
+
+        // Should the game wait on a pipe, a writer comes after two seconds to let it go.
+        std::atomic<bool> started{false};
+        std::thread release([&] {
+            for (int i = 0; i < 200 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            int fd = started ? -1 : open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+        });
+        const auto begin = std::chrono::steady_clock::now();
+        std::string printed = start_run();
+        const auto took = std::chrono::steady_clock::now() - begin;
+        started = true;
+        release.join();
+        EXPECT_LT(took, std::chrono::seconds(1)) << c.what;
+        EXPECT_EQ(printed,
+                  "Settings file " + file + " is " + c.what +
+                      ", not a plain file: it is left alone, the defaults are used and nothing is saved.\n");
+        EXPECT_EQ(context.fightTime, 120) << c.what;
+
+        context.fightTime = 60;
+        EXPECT_EQ(frame(), "") << c.what;
+        EXPECT_EQ(settings_set("keys.pause", "P"), 1);
+        EXPECT_STREQ(settings_get("fight_time"), "60") << "the run keeps its settings";
+        struct stat after;
+        ASSERT_EQ(lstat(file.c_str(), &after), 0) << c.what;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+        EXPECT_EQ(names_in(folder + "/kanvel-boxing"), std::vector<std::string>{"settings.conf"}) << c.what;
+    }
+}
+
+// Another game started beside this one, on the same settings folder, is a
+// second copy of this process: each keeps its own settings until it saves.
+TEST_F(SettingsTest, TwoGamesSharingTheFileKeepEachOthersChanges) {
+    write_text(file, "keys.pause = P\nsound = on\n");
+    start_run();
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        context.fightTime = 75;
+        settings_frame();
+        settings_set("keys.pause", "Escape");
+        _exit(read_text(file).find("fight_time = 75\n") == std::string::npos);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other game did not save";
+
+    context.difficulty = 2;
+    frame();
+    std::string text = read_text(file);
+    for (const char *line : {"keys.pause = Escape\n", "sound = on\n", "fight_time = 75\n", "difficulty = hard\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in:\n" << text;
+    }
+
+    // A later save writes only what changed since this game's last one: the
+    // other game's newer difficulty stays, and a key it took out stays out.
+    write_text(file, "sound = on\nfight_time = 75\ndifficulty = easy\n");
+    context.soundOn = 0;
+    frame();
+    EXPECT_EQ(settings_lines(read_text(file)), "sound = off\nfight_time = 75\ndifficulty = easy\n");
+}
+
+TEST_F(SettingsTest, TheFolderIsSyncedOnceTheNewFileIsInPlace) {
+    start_run();
+    context.fightTime = 90;
+    std::filesystem::create_directories(folder + "/kanvel-boxing");
+    syncWatched = folder + "/kanvel-boxing";
+    syncedFile = file;
+    syncSeen.clear();
+    frame();
+    syncWatched.clear();
+    ASSERT_EQ(syncSeen.size(), 1u) << "the folder is synced once per save";
+    EXPECT_NE(syncSeen[0].find("fight_time = 90\n"), std::string::npos) << "synced before the rename";
+}
+
+// A damaged file that cannot be moved out of the way is the only copy of
+// what the player wrote: nothing the run does writes over it.
+TEST_F(SettingsTest, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver) {
+    const std::string damaged = "sound = off\nfight_time = 61\n";
+    const std::string dir = folder + "/kanvel-boxing";
+    struct Case {
+        const char *what;
+        int duringTheRun;  // 0: damaged at start-up, 1: damaged by hand while the game runs
+        int readOnly;      // 0: every name beside it is taken
+    };
+    const Case cases[] = {
+        {"names taken, at start-up", 0, 0},
+        {"names taken, during the run", 1, 0},
+        {"read-only folder, at start-up", 0, 1},
+    };
+    for (const Case &c : cases) {
+        settings_forget();
+        std::filesystem::remove_all(dir);
+        if (c.readOnly && geteuid() == 0) {
+            std::printf("skipped \"%s\": root may rename in a read-only folder\n", c.what);
+            continue;
+        }
+        write_text(file, c.duringTheRun ? "sound = off\n" : damaged);
+        if (!c.readOnly) {
+            write_text(file + ".damaged", "first");
+            for (int n = 2; n <= 9; ++n) write_text(file + ".damaged-" + std::to_string(n), "older");
+        }
+        std::string printed = start_run();
+        if (c.duringTheRun) {
+            EXPECT_EQ(printed, "") << c.what;
+            write_text(file, damaged);
+        }
+        if (c.readOnly) chmod(dir.c_str(), 0500);
+        testing::internal::CaptureStdout();
+        context.fightTime = 90;
+        settings_frame();
+        context.difficulty = 2;
+        settings_frame();
+        settings_set("keys.pause", "P");
+        settings_flush();
+        printed += testing::internal::GetCapturedStdout();
+        chmod(dir.c_str(), 0700);
+        EXPECT_NE(printed.find("Settings file " + file +
+                               ": line 2 is damaged (value out of range); it stays as it "
+                               "is and nothing is saved this time.\n"),
+                  std::string::npos)
+            << c.what << ": " << printed;
+        EXPECT_EQ(read_text(file), damaged) << c.what;
+        EXPECT_EQ(read_text(file + ".damaged"), c.readOnly ? "" : "first") << c.what;
+        EXPECT_EQ(names_in(dir).size(), c.readOnly ? 1u : 10u) << c.what << ": no temporary file left";
+        EXPECT_STREQ(settings_get("difficulty"), "hard") << c.what << ": the run keeps its settings";
+    }
 }
