@@ -288,12 +288,10 @@ void main_frame() {
     // A LAN bout reads the socket only at these two points of the frame: the
     // host takes the guest's keys before the rules run, the guest takes the
     // host's state after them, within what is left of the frame's budget.
-    if (lan_bout_shown(machine) && netInfo.isHost)
-        lan_fight_read_window(static_cast<Game *>(machine->stateObject), MSG_KEY_PRESS, 0);
+    if (lan_bout_shown(machine) && netInfo.isHost) lan_fight_read_window(static_cast<Game *>(machine->stateObject), 0);
     machine->update(machine->stateObject);
     state_change(machine);
-    if (lan_bout_shown(machine) && !netInfo.isHost)
-        lan_fight_read_window(static_cast<Game *>(machine->stateObject), MSG_GAME_STATE, 1);
+    if (lan_bout_shown(machine) && !netInfo.isHost) lan_fight_read_window(static_cast<Game *>(machine->stateObject), 1);
     machine->render(machine->stateObject);
     input_frame();
     settings_frame();

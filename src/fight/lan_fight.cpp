@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -31,16 +30,18 @@ void to_message(const Fighter *fighter, MessageFighter *sent) {
     sent->score = fighter->score;
 }
 
-// The fields that select sprites and rectangles are held to their ranges, so
-// a corrupt datagram can only show a wrong pose.
+// The decoder holds a peer's boxer to the ranges the messages declare; they must be the fight's own.
+static_assert(MESSAGE_LAST_PUNCH_STAGE == LAST_PUNCH_STAGE && MESSAGE_KNOCK_FRAMES == KNOCK_BACK_FRAMES &&
+              MESSAGE_FLEX_NONE == FLEX_NONE);
+
 void from_message(const MessageFighter *sent, Fighter *fighter) {
     fighter_set_pos_from_unit(sent->unitX, sent->unitY, fighter);
     fighter->side = sent->side;
-    fighter->punchStage = std::clamp<int32_t>(sent->punchStage, 0, LAST_PUNCH_STAGE);
+    fighter->punchStage = sent->punchStage;
     fighter->punchArm = sent->punchArm;
     fighter->punchFrames = sent->punchFrames;
-    fighter->knockFrames = std::clamp<int32_t>(sent->knockFrames, 0, KNOCK_BACK_FRAMES);
-    fighter->flexArm = std::clamp<int32_t>(sent->flexArm, 0, FLEX_NONE);
+    fighter->knockFrames = sent->knockFrames;
+    fighter->flexArm = sent->flexArm;
     fighter->score = sent->score;
 }
 
@@ -67,45 +68,11 @@ void take_guest_keys(Game *game, const Message *keys) {
     game->pauseState = messages_apply_pause(game->pauseState, keys->pauseState);
 }
 
-}  // namespace
-
-uint32_t lan_fight_guest_wait_us(uint32_t elapsed) {
-    int64_t wait = static_cast<int64_t>(screen_tick_per_frame) - elapsed - GUEST_WINDOW_MARGIN_MS;
-    return wait > 0 ? static_cast<uint32_t>(wait) * 1000u : 0u;
-}
-
-void lan_fight_read_window(Game *game, char expected, int guest) {
-    char buffer[NET_RECEIVE_BUFFER];
-    char kept[NET_RECEIVE_BUFFER] = {};
-    unsigned keptLength = 0;
-    int counter = 0;
-    for (int reads = 0; counter < READ_WINDOW_MAX_EXPECTED && reads < READ_WINDOW_MAX_READS; ++reads) {
-        uint32_t wait = guest ? lan_fight_guest_wait_us(timer_get_ticks(context_get()->capTimer)) : 0;
-        if (!(net_check_descriptor(0, wait, NET_READABLE) & NET_READABLE)) break;
-        std::memset(buffer, 0, sizeof buffer);
-        unsigned length = net_receive_udp(buffer, sizeof buffer);
-        // Anyone on the LAN can send to the port: only the peer's datagrams
-        // count, so a stranger's can neither take the peer's places in the
-        // window, nor end it, nor overwrite the one kept.
-        if ((buffer[0] != MSG_LEAVE_GAME && buffer[0] != expected) || !net_sender_is_peer()) continue;
-        std::memcpy(kept, buffer, sizeof kept);
-        keptLength = length;
-        if (buffer[0] == MSG_LEAVE_GAME) {
-            counter = 1;
-            break;
-        }
-        ++counter;
-    }
-    if (counter != 0) lan_fight_interpret(game, kept, static_cast<int>(keptLength));
-}
-
-void lan_fight_interpret(Game *game, const char *datagram, int length) {
-    const MessageSituation situation = {MESSAGE_IN_FIGHT, 0};
-    Message message;
-    if (!interpret_message(datagram, length, &situation, &message)) return;
-    switch (message.letter) {
-    case MSG_GAME_STATE: show_host_state(game, &message); break;
-    case MSG_KEY_PRESS: take_guest_keys(game, &message); break;
+// What an accepted message does to the fight.
+void apply_accepted(Game *game, const Message *message) {
+    switch (message->letter) {
+    case MSG_GAME_STATE: show_host_state(game, message); break;
+    case MSG_KEY_PRESS: take_guest_keys(game, message); break;
     case MSG_LEAVE_GAME: {
         net_reset_peer_info();
         // The bout ends on the end screen at once, which tells that the other player left.
@@ -115,6 +82,44 @@ void lan_fight_interpret(Game *game, const char *datagram, int length) {
     }
     default: break;
     }
+}
+
+}  // namespace
+
+uint32_t lan_fight_guest_wait_us(uint32_t elapsed) {
+    int64_t wait = static_cast<int64_t>(screen_tick_per_frame) - elapsed - GUEST_WINDOW_MARGIN_MS;
+    return wait > 0 ? static_cast<uint32_t>(wait) * 1000u : 0u;
+}
+
+void lan_fight_read_window(Game *game, int guest) {
+    const MessageSituation situation = {MESSAGE_IN_FIGHT, 0};
+    char buffer[NET_RECEIVE_BUFFER];
+    Message kept{};
+    int counter = 0;
+    for (int reads = 0; counter < READ_WINDOW_MAX_EXPECTED && reads < READ_WINDOW_MAX_READS; ++reads) {
+        uint32_t wait = guest ? lan_fight_guest_wait_us(timer_get_ticks(context_get()->capTimer)) : 0;
+        if (!(net_check_descriptor(0, wait, NET_READABLE) & NET_READABLE)) break;
+        std::memset(buffer, 0, sizeof buffer);
+        unsigned length = net_receive_udp(buffer, sizeof buffer);
+        // Anyone on the LAN can send to the port: only what the acceptance
+        // table takes counts, so a stranger's datagram can neither take the
+        // peer's places in the window, nor end it, nor overwrite the one kept.
+        Message message;
+        if (!interpret_message(buffer, static_cast<int>(length), &situation, &message)) continue;
+        kept = message;
+        if (kept.letter == MSG_LEAVE_GAME) {
+            counter = 1;
+            break;
+        }
+        ++counter;
+    }
+    if (counter != 0) apply_accepted(game, &kept);
+}
+
+void lan_fight_interpret(Game *game, const char *datagram, int length) {
+    const MessageSituation situation = {MESSAGE_IN_FIGHT, 0};
+    Message message;
+    if (interpret_message(datagram, length, &situation, &message)) apply_accepted(game, &message);
 }
 
 void lan_fight_state_message(const Game *game, Message *state) {
@@ -136,8 +141,12 @@ void lan_fight_keys_message(const Game *game, Message *keys) {
     keys->velX = game->boxer2->velX;
     keys->velY = game->boxer2->velY;
     // One message can be lost, or be one of two the host reads in a frame and
-    // not the one it keeps: the press is told until the host shows the punch.
-    keys->punchStage = game->punchReport > 0 ? 1 : game->boxer2->punchStage;
+    // not the one it keeps: the press is told in several. Past them the stage
+    // the host last showed goes out, but never as a request: a first stage
+    // held on (the host paused, or its states lost) would be taken again once
+    // the punch it stands for has ended.
+    const int32_t shown = game->boxer2->punchStage;
+    keys->punchStage = game->punchReport > 0 ? 1 : shown == 1 ? 0 : shown;
     keys->pauseState = game->pauseState;
 }
 

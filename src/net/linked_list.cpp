@@ -1,4 +1,4 @@
-// src/net/linked_list.cpp — the generic singly linked list under the token list and the room list.
+// src/net/linked_list.cpp — the generic singly linked list under the room list.
 #include "net/linked_list.hpp"
 
 #include <cstdio>
@@ -30,27 +30,6 @@ int insert(ListNode **head, void *data) {
     ListNode *node = new_node(data, *head);
     if (!node) return 0;
     *head = node;
-    return 1;
-}
-
-int insert_after(ListNode *previous, void *data) {
-    if (!previous) {
-        std::puts("The given previous node cannot be NULL");
-        return 0;
-    }
-    ListNode *node = new_node(data, previous->next);
-    if (!node) return 0;
-    previous->next = node;
-    return 1;
-}
-
-int append(ListNode **head, void *data) {
-    if (!head) return 0;
-    ListNode **link = head;
-    while (*link) link = &(*link)->next;
-    ListNode *node = new_node(data, nullptr);
-    if (!node) return 0;
-    *link = node;
     return 1;
 }
 

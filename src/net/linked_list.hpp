@@ -13,11 +13,5 @@ int count_list(const ListNode *head);
 // one line and leaves the list (and data) with the caller. 1 on success.
 int insert(ListNode **head, void *data);
 
-// Puts data in a new node right after `previous`; 1 on success.
-int insert_after(ListNode *previous, void *data);
-
-// Puts data in a new node after the last; 1 on success.
-int append(ListNode **head, void *data);
-
 // Frees every element and node and sets the head to null.
 void delete_list(ListNode **head);

@@ -1,9 +1,12 @@
-// src/net/messages.cpp — the nine LAN messages: encoding and sending, decoding, and the one acceptance check.
+// src/net/messages.cpp — the nine LAN messages: their field tables, encoding and sending, decoding, and the one
+// acceptance check.
 #include "net/messages.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "net/net.hpp"
 #include "net/token_list.hpp"
@@ -16,6 +19,129 @@ constexpr int32_t MAX_PUNCH_FRAMES = 1000;
 constexpr int32_t MAX_SCORE = 999;
 constexpr int32_t MAX_REMAINING = 24 * 60 * 60;
 
+// --- the field tables --------------------------------------------------------
+
+// How a field travels, and what of a peer's value is kept on the way in.
+enum FieldKind : int32_t {
+    FIELD_ROOM,       // field 1 of every letter: a text whose whole length is kept too
+    FIELD_TEXT,       // cut to its record field
+    FIELD_NUMBER,     // int32_t, held to [low, high]
+    FIELD_DIRECTION,  // int32_t of which only the sign is kept
+    FIELD_COLOR,      // uint16_t: the low 16 bits
+    FIELD_COUNT,      // uint32_t: the sender's message count
+    FIELD_BOXER,      // the nine numbers of boxer_fields
+};
+
+struct Field {
+    FieldKind kind;
+    size_t offset;  // of the record field, in Message (in MessageFighter for boxer_fields)
+    size_t size;    // FIELD_ROOM, FIELD_TEXT: bytes of the record field
+    int32_t low;    // FIELD_NUMBER: a peer's value is held to [low, high]
+    int32_t high;
+};
+
+constexpr Field text(size_t offset, size_t size) { return {FIELD_TEXT, offset, size, 0, 0}; }
+constexpr Field number(size_t offset, int32_t low = INT32_MIN, int32_t high = INT32_MAX) {
+    return {FIELD_NUMBER, offset, 0, low, high};
+}
+constexpr Field of_kind(FieldKind kind, size_t offset) { return {kind, offset, 0, 0, 0}; }
+
+constexpr Field ROOM = {FIELD_ROOM, offsetof(Message, roomId), sizeof(Message::roomId), 0, 0};
+constexpr Field NAME = text(offsetof(Message, name), sizeof(Message::name));
+constexpr Field COLOR1 = of_kind(FIELD_COLOR, offsetof(Message, fighter1Color));
+constexpr Field COLOR2 = of_kind(FIELD_COLOR, offsetof(Message, fighter2Color));
+constexpr Field COUNT = of_kind(FIELD_COUNT, offsetof(Message, number));
+constexpr Field PAUSE = number(offsetof(Message, pauseState));
+
+// One boxer as the host has it; the fields that select sprites and rectangles
+// are held to their ranges, so a corrupt datagram can only show a wrong pose.
+constexpr Field boxer_fields[] = {
+    number(offsetof(MessageFighter, unitX), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT),
+    number(offsetof(MessageFighter, unitY), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT),
+    number(offsetof(MessageFighter, side), 0, 1),
+    number(offsetof(MessageFighter, punchStage), 0, MESSAGE_LAST_PUNCH_STAGE),
+    number(offsetof(MessageFighter, punchArm), 0, 1),
+    number(offsetof(MessageFighter, punchFrames), 0, MAX_PUNCH_FRAMES),
+    number(offsetof(MessageFighter, knockFrames), 0, MESSAGE_KNOCK_FRAMES),
+    number(offsetof(MessageFighter, flexArm), 0, MESSAGE_FLEX_NONE),
+    number(offsetof(MessageFighter, score), 0, MAX_SCORE),
+};
+
+constexpr Field create_fields[] = {
+    ROOM,
+    NAME,
+    text(offsetof(Message, guestName), sizeof(Message::guestName)),
+    number(offsetof(Message, fightTime)),
+    COLOR1,
+    COLOR2,
+};
+constexpr Field name_fields[] = {ROOM, NAME};
+constexpr Field start_fields[] = {ROOM, COLOR1, COLOR2};
+constexpr Field state_fields[] = {
+    ROOM,
+    COUNT,
+    of_kind(FIELD_BOXER, offsetof(Message, fighters[0])),
+    of_kind(FIELD_BOXER, offsetof(Message, fighters[1])),
+    number(offsetof(Message, remaining), 0, MAX_REMAINING),
+    PAUSE,
+};
+// Only the direction of a key press is taken: the step is the host's own, so
+// windows of other sizes walk at the same pace and no peer can move a boxer further.
+constexpr Field keys_fields[] = {
+    ROOM,
+    COUNT,
+    of_kind(FIELD_DIRECTION, offsetof(Message, velX)),
+    of_kind(FIELD_DIRECTION, offsetof(Message, velY)),
+    number(offsetof(Message, punchStage)),
+    PAUSE,
+};
+
+// Who makes a message: the lobby from netInfo (messages_make), or the fight.
+enum MadeBy : int32_t { MADE_BY_LOBBY, MADE_BY_FIGHT };
+
+struct Layout {
+    char letter;
+    MadeBy madeBy;
+    const Field *fields;
+    size_t count;
+};
+
+template <size_t N>
+constexpr Layout layout(char letter, MadeBy madeBy, const Field (&fields)[N]) {
+    return {letter, madeBy, fields, N};
+}
+
+// clang-format off
+constexpr Layout layouts[] = {
+    layout(MSG_GAME_CREATE,       MADE_BY_LOBBY, create_fields),
+    layout(MSG_JOINED_GAME,       MADE_BY_LOBBY, name_fields),
+    layout(MSG_STARTING_GAME,     MADE_BY_LOBBY, start_fields),
+    layout(MSG_STARTING_GAME_ACK, MADE_BY_LOBBY, name_fields),
+    layout(MSG_GAME_STATE,        MADE_BY_FIGHT, state_fields),
+    layout(MSG_KEY_PRESS,         MADE_BY_FIGHT, keys_fields),
+    layout(MSG_KICK_GAME,         MADE_BY_LOBBY, name_fields),
+    layout(MSG_CANCEL_GAME,       MADE_BY_LOBBY, name_fields),
+    layout(MSG_LEAVE_GAME,        MADE_BY_LOBBY, name_fields),
+};
+// clang-format on
+
+const Layout *find_layout(char letter) {
+    for (const Layout &entry : layouts) {
+        if (entry.letter == letter) return &entry;
+    }
+    return nullptr;
+}
+
+template <typename T>
+T *field_in(void *record, const Field &field) {
+    return reinterpret_cast<T *>(static_cast<char *>(record) + field.offset);
+}
+
+template <typename T>
+const T *field_in(const void *record, const Field &field) {
+    return reinterpret_cast<const T *>(static_cast<const char *>(record) + field.offset);
+}
+
 // --- encoding ----------------------------------------------------------------
 
 void add_space(char *buffer) {
@@ -23,64 +149,29 @@ void add_space(char *buffer) {
     if (used + 1 < static_cast<size_t>(MESSAGE_SIZE)) buffer[used] = ' ';
 }
 
-void add_text(char *buffer, const char *text) {
-    add_space(buffer);
-    concat_str_to_buffer(text, static_cast<int>(std::strlen(text)), buffer);
+int32_t number_of(const void *record, const Field &field) {
+    switch (field.kind) {
+    case FIELD_COLOR: return *field_in<uint16_t>(record, field);
+    case FIELD_COUNT: return static_cast<int32_t>(*field_in<uint32_t>(record, field));
+    default: return *field_in<int32_t>(record, field);
+    }
 }
 
-void add_number(char *buffer, int32_t value) {
-    add_space(buffer);
-    concat_int_to_buffer(value, buffer);
-}
-
-void add_fighter(char *buffer, const MessageFighter *fighter) {
-    const int32_t values[] = {fighter->unitX,
-                              fighter->unitY,
-                              fighter->side,
-                              fighter->punchStage,
-                              fighter->punchArm,
-                              fighter->punchFrames,
-                              fighter->knockFrames,
-                              fighter->flexArm,
-                              fighter->score};
-    for (int32_t value : values) add_number(buffer, value);
-}
-
-int encode_body(const Message *message, char *buffer) {
-    // Field 1 follows the letter without a separator.
-    concat_str_to_buffer(message->roomId, static_cast<int>(strnlen(message->roomId, ROOM_ID_SIZE)), buffer);
-    switch (message->letter) {
-    case MSG_GAME_CREATE:
-        add_text(buffer, message->name);
-        add_text(buffer, message->guestName);
-        add_number(buffer, message->fightTime);
-        add_number(buffer, message->fighter1Color);
-        add_number(buffer, message->fighter2Color);
-        return 1;
-    case MSG_JOINED_GAME:
-    case MSG_STARTING_GAME_ACK:
-    case MSG_KICK_GAME:
-    case MSG_CANCEL_GAME:
-    case MSG_LEAVE_GAME: add_text(buffer, message->name); return 1;
-    case MSG_STARTING_GAME:
-        add_number(buffer, message->fighter1Color);
-        add_number(buffer, message->fighter2Color);
-        return 1;
-    case MSG_GAME_STATE:
-        add_number(buffer, static_cast<int32_t>(message->number));
-        add_fighter(buffer, &message->fighters[0]);
-        add_fighter(buffer, &message->fighters[1]);
-        add_number(buffer, message->remaining);
-        add_number(buffer, message->pauseState);
-        return 1;
-    case MSG_KEY_PRESS:
-        add_number(buffer, static_cast<int32_t>(message->number));
-        add_number(buffer, message->velX);
-        add_number(buffer, message->velY);
-        add_number(buffer, message->punchStage);
-        add_number(buffer, message->pauseState);
-        return 1;
-    default: return 0;
+// Field 1 follows the letter without a separator, every later field after one space.
+void encode_fields(const Field *fields, size_t count, const void *record, char *buffer) {
+    for (size_t i = 0; i < count; ++i) {
+        const Field &field = fields[i];
+        if (field.kind == FIELD_BOXER) {
+            encode_fields(boxer_fields, std::size(boxer_fields), field_in<MessageFighter>(record, field), buffer);
+            continue;
+        }
+        if (field.kind != FIELD_ROOM) add_space(buffer);
+        if (field.kind == FIELD_ROOM || field.kind == FIELD_TEXT) {
+            const char *value = field_in<char>(record, field);
+            concat_str_to_buffer(value, static_cast<int>(strnlen(value, field.size)), buffer);
+        } else {
+            concat_int_to_buffer(number_of(record, field), buffer);
+        }
     }
 }
 
@@ -109,55 +200,29 @@ int send_fight_message(const Message *fight, char letter) {
 
 int32_t sign(int32_t value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
 
-// Nine numbers of a game state: one boxer as the host has it. The fields that
-// select sprites are the fight's to hold to their ranges.
-void read_fighter(TokenReader *reader, MessageFighter *fighter) {
-    fighter->unitX = std::clamp<int32_t>(token_read_number(reader), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT);
-    fighter->unitY = std::clamp<int32_t>(token_read_number(reader), -UNIT_POSITION_LIMIT, UNIT_POSITION_LIMIT);
-    fighter->side = std::clamp<int32_t>(token_read_number(reader), 0, 1);
-    fighter->punchStage = token_read_number(reader);
-    fighter->punchArm = std::clamp<int32_t>(token_read_number(reader), 0, 1);
-    fighter->punchFrames = std::clamp<int32_t>(token_read_number(reader), 0, MAX_PUNCH_FRAMES);
-    fighter->knockFrames = token_read_number(reader);
-    fighter->flexArm = token_read_number(reader);
-    fighter->score = std::clamp<int32_t>(token_read_number(reader), 0, MAX_SCORE);
-}
-
-void decode_body(TokenReader *reader, Message *message) {
-    switch (message->letter) {
-    case MSG_GAME_CREATE:
-        token_read_text(reader, message->name, sizeof message->name);
-        token_read_text(reader, message->guestName, sizeof message->guestName);
-        message->fightTime = token_read_number(reader);
-        message->fighter1Color = static_cast<uint16_t>(token_read_number(reader));
-        message->fighter2Color = static_cast<uint16_t>(token_read_number(reader));
-        break;
-    case MSG_JOINED_GAME:
-    case MSG_STARTING_GAME_ACK:
-    case MSG_KICK_GAME:
-    case MSG_CANCEL_GAME:
-    case MSG_LEAVE_GAME: token_read_text(reader, message->name, sizeof message->name); break;
-    case MSG_STARTING_GAME:
-        message->fighter1Color = static_cast<uint16_t>(token_read_number(reader));
-        message->fighter2Color = static_cast<uint16_t>(token_read_number(reader));
-        break;
-    case MSG_GAME_STATE:
-        message->number = static_cast<uint32_t>(token_read_number(reader));
-        read_fighter(reader, &message->fighters[0]);
-        read_fighter(reader, &message->fighters[1]);
-        message->remaining = std::clamp<int32_t>(token_read_number(reader), 0, MAX_REMAINING);
-        message->pauseState = token_read_number(reader);
-        break;
-    case MSG_KEY_PRESS:
-        message->number = static_cast<uint32_t>(token_read_number(reader));
-        // Only the direction is taken: the step is the host's own, so windows
-        // of other sizes walk at the same pace and no peer can move a boxer further.
-        message->velX = sign(token_read_number(reader));
-        message->velY = sign(token_read_number(reader));
-        message->punchStage = token_read_number(reader);
-        message->pauseState = token_read_number(reader);
-        break;
-    default: break;
+// Reads the fields in order into the record; a field that cannot be read sets
+// the reader's error, and every read after it fails too.
+void decode_fields(TokenReader *reader, const Field *fields, size_t count, void *record) {
+    for (size_t i = 0; i < count; ++i) {
+        const Field &field = fields[i];
+        switch (field.kind) {
+        case FIELD_ROOM:
+            static_cast<Message *>(record)->roomIdLength =
+                token_read_text(reader, field_in<char>(record, field), static_cast<unsigned>(field.size));
+            break;
+        case FIELD_TEXT:
+            token_read_text(reader, field_in<char>(record, field), static_cast<unsigned>(field.size));
+            break;
+        case FIELD_NUMBER:
+            *field_in<int32_t>(record, field) = std::clamp(token_read_number(reader), field.low, field.high);
+            break;
+        case FIELD_DIRECTION: *field_in<int32_t>(record, field) = sign(token_read_number(reader)); break;
+        case FIELD_COLOR: *field_in<uint16_t>(record, field) = static_cast<uint16_t>(token_read_number(reader)); break;
+        case FIELD_COUNT: *field_in<uint32_t>(record, field) = static_cast<uint32_t>(token_read_number(reader)); break;
+        case FIELD_BOXER:
+            decode_fields(reader, boxer_fields, std::size(boxer_fields), field_in<MessageFighter>(record, field));
+            break;
+        }
     }
 }
 
@@ -244,35 +309,26 @@ int test_passes(CheckTest test, int holds) {
 
 int messages_encode(const Message *message, char *buffer) {
     std::memset(buffer, 0, MESSAGE_SIZE);
-    if (!message) return 0;
+    const Layout *found = message ? find_layout(message->letter) : nullptr;
+    if (!found) return 0;
     buffer[0] = message->letter;
-    if (!encode_body(message, buffer)) {
-        std::memset(buffer, 0, MESSAGE_SIZE);
-        return 0;
-    }
+    encode_fields(found->fields, found->count, message, buffer);
     return 1;
 }
 
 int messages_make(char letter, int32_t fightTime, Message *message) {
     *message = Message{};
+    const Layout *found = find_layout(letter);
+    if (!found || found->madeBy != MADE_BY_LOBBY) return 0;
+    // Every lobby field is filled; the letter's table picks the ones it sends.
     message->letter = letter;
     std::snprintf(message->roomId, sizeof message->roomId, "%s", netInfo.roomId);
     std::snprintf(message->name, sizeof message->name, "%s", netInfo.username);
+    std::snprintf(message->guestName, sizeof message->guestName, "%s", netInfo.peerUsername);
+    message->fightTime = fightTime;
     message->fighter1Color = netInfo.fighter1Color;
     message->fighter2Color = netInfo.fighter2Color;
-    switch (letter) {
-    case MSG_GAME_CREATE:
-        std::snprintf(message->guestName, sizeof message->guestName, "%s", netInfo.peerUsername);
-        message->fightTime = fightTime;
-        return 1;
-    case MSG_JOINED_GAME:
-    case MSG_STARTING_GAME:
-    case MSG_STARTING_GAME_ACK:
-    case MSG_KICK_GAME:
-    case MSG_CANCEL_GAME:
-    case MSG_LEAVE_GAME: return 1;
-    default: *message = Message{}; return 0;
-    }
+    return 1;
 }
 
 int messages_game_create(int32_t fightTime) {
@@ -291,20 +347,19 @@ int messages_leave_game() { return send_lobby_message(MSG_LEAVE_GAME, DEST_PEER)
 
 int messages_leave_game_repeated() {
     int sent = 0;
-    for (int i = 0; i < LEAVE_MESSAGES; ++i) sent |= messages_leave_game();
+    for (int i = 0; i < UNANSWERED_MESSAGES; ++i) sent |= messages_leave_game();
     return sent;
 }
 
 int messages_decode(const char *buffer, int length, Message *message) {
     *message = Message{};
     if (!buffer || length <= 0) return 0;
-    const char letter = buffer[0];
-    if (letter < MSG_GAME_CREATE || letter > MSG_LEAVE_GAME) return 0;
-    message->letter = letter;
+    const Layout *found = find_layout(buffer[0]);
+    if (!found) return 0;
+    message->letter = buffer[0];
     TokenReader reader;
     token_reader_init(&reader, buffer, length < MESSAGE_SIZE ? length : MESSAGE_SIZE, 1);
-    message->roomIdLength = token_read_text(&reader, message->roomId, sizeof message->roomId);
-    decode_body(&reader, message);
+    decode_fields(&reader, found->fields, found->count, message);
     if (reader.error) {
         *message = Message{};
         return 0;

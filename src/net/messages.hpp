@@ -20,6 +20,12 @@ inline constexpr int32_t PAUSE_RUNNING = 0;
 inline constexpr int32_t PAUSED_HERE = 1;
 inline constexpr int32_t PAUSED_BY_OTHER = 2;
 
+// What a peer's boxer may show: its last punch stage, its knock-back frames and
+// the flex pose that means none. The fight's own limits are held equal to these.
+inline constexpr int32_t MESSAGE_LAST_PUNCH_STAGE = 6;
+inline constexpr int32_t MESSAGE_KNOCK_FRAMES = 7;
+inline constexpr int32_t MESSAGE_FLEX_NONE = 3;
+
 // One boxer as the host sends it, position in ring units.
 struct MessageFighter {
     int32_t unitX;
@@ -33,7 +39,8 @@ struct MessageFighter {
     int32_t score;
 };
 
-// One message of any letter; each letter uses the fields its comment names.
+// One message of any letter; each letter uses the fields its comment names
+// (its field table in messages.cpp says which, in which order, and in which range).
 // A decoded message holds its numbers already held to what the game can show.
 struct Message {
     char letter;
@@ -64,11 +71,12 @@ struct MessageSituation {
 };
 
 // Fills `buffer` (MESSAGE_SIZE bytes, zeroed first) with the text of the
-// message. Returns 1, or 0 (buffer all zero) for an unknown letter.
+// message, its letter's fields in table order. Returns 1, or 0 (buffer all
+// zero) for an unknown letter.
 int messages_encode(const Message *message, char *buffer);
 
 // Fills a lobby message of the letter from netInfo (room id, names, colours)
-// and, for MSG_GAME_CREATE, the fight time; 0 for a fight or unknown letter.
+// and the fight time (which only MSG_GAME_CREATE sends); 0 for a fight or unknown letter.
 int messages_make(char letter, int32_t fightTime, Message *message);
 
 // Each builder encodes its message into a 150-byte datagram and sends it to
@@ -83,16 +91,16 @@ int messages_kick_game();
 int messages_cancel_game();
 int messages_leave_game();
 
-// A leave is sent this many times: datagrams may be lost and nothing answers it.
-inline constexpr int LEAVE_MESSAGES = 3;
+// A message nothing answers (a leave, a cancel) is sent this many times: datagrams may be lost.
+inline constexpr int UNANSWERED_MESSAGES = 3;
 
-// Sends MSG_LEAVE_GAME to the peer LEAVE_MESSAGES times; returns 1 when any went out.
+// Sends MSG_LEAVE_GAME to the peer UNANSWERED_MESSAGES times; returns 1 when any went out.
 int messages_leave_game_repeated();
 
 // Reads the text of a received datagram (at most `length` bytes, ending at its
-// first zero byte) into one record. Returns 1 when the letter is known and
-// every field it carries could be read; 0 otherwise, the message then being
-// dropped whole.
+// first zero byte) into one record, each number held to its field's range.
+// Returns 1 when the letter is known and every field it carries could be read;
+// 0 otherwise (the record left empty), the message then being dropped whole.
 int messages_decode(const char *buffer, int length, Message *message);
 
 // The one place a received message is decided on: decodes it, then tests

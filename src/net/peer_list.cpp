@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "net/token_list.hpp"
-
 ListNode *creatorList = nullptr;
 
 namespace {
@@ -43,35 +41,24 @@ int remove_first(ListNode **list, Test test) {
 
 }  // namespace
 
-void update_peer_list(const char *message, const char *senderIp, const char *roomId, ListNode **list) {
-    if (!message || !list) return;
+void update_peer_list(const Message *announcement, const char *senderIp, ListNode **list) {
+    if (!announcement || !list) return;
     Peer heard;
     std::memset(&heard, 0, sizeof heard);
-    // A field missing or malformed leaves itself and all after it empty or 0.
-    TokenReader reader;
-    token_reader_init(&reader, message, static_cast<int32_t>(std::strlen(message)), 1);
-    token_read_text(&reader, nullptr, 0);
-    token_read_text(&reader, heard.name, sizeof heard.name);
-    token_read_text(&reader, heard.joinerName, sizeof heard.joinerName);
-    heard.fightTime = token_read_number(&reader);
-    heard.fighter1Color = static_cast<uint16_t>(token_read_number(&reader));
-    heard.fighter2Color = static_cast<uint16_t>(token_read_number(&reader));
     std::snprintf(heard.ip, sizeof heard.ip, "%s", senderIp ? senderIp : "");
-    std::snprintf(heard.roomId, sizeof heard.roomId, "%s", roomId ? roomId : "");
-    add_peer_to_list(list, &heard);
-}
-
-void add_peer_to_list(ListNode **list, const Peer *heard) {
-    if (!list || !heard) return;
-    // A listed room keeps what was heard first; only its heartbeat moves.
-    if (check_peer_node_in_list(*list, heard)) return;
+    std::snprintf(heard.name, sizeof heard.name, "%s", announcement->name);
+    std::snprintf(heard.joinerName, sizeof heard.joinerName, "%s", announcement->guestName);
+    std::snprintf(heard.roomId, sizeof heard.roomId, "%s", announcement->roomId);
+    heard.fightTime = announcement->fightTime;
+    heard.fighter1Color = announcement->fighter1Color;
+    heard.fighter2Color = announcement->fighter2Color;
+    if (check_peer_node_in_list(*list, &heard)) return;
     Peer *peer = static_cast<Peer *>(std::malloc(sizeof(Peer)));
     if (!peer) {
         std::puts("Error, not enough memory");
         return;
     }
-    *peer = *heard;
-    peer->heartbeat = 0;
+    *peer = heard;
     if (!insert(list, peer)) std::free(peer);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "net/linked_list.hpp"
+#include "net/messages.hpp"
 #include "net/net.hpp"
 
 struct Peer {
@@ -19,12 +20,10 @@ struct Peer {
 
 extern ListNode *creatorList;
 
-// Lists the room of a received announcement unless the same room id and address is listed.
-void update_peer_list(const char *message, const char *senderIp, const char *roomId, ListNode **list);
-
-// Lists a copy of the room heard (its heartbeat 0) unless the same room id and
-// address is listed already.
-void add_peer_to_list(ListNode **list, const Peer *heard);
+// Lists the room of a decoded announcement (MSG_GAME_CREATE) heard from
+// senderIp, its heartbeat 0, unless the same room id and address is listed:
+// a listed room keeps what was heard first.
+void update_peer_list(const Message *announcement, const char *senderIp, ListNode **list);
 
 // 1 when an entry has the same roomId and ip as peer.
 int check_peer_node_in_list(const ListNode *list, const Peer *peer);

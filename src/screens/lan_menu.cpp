@@ -45,7 +45,6 @@ constexpr int32_t HOST_ITEM_TIME = 1;
 constexpr int32_t HOST_ITEM_START = 2;
 constexpr int32_t HOST_ITEM_KICK = 3;
 
-constexpr int CANCEL_MESSAGES = 3;
 constexpr int START_MESSAGES_PER_FRAME = 3;
 constexpr unsigned NETWORK_WAIT_US = 1000;
 constexpr int READS_PER_FRAME = 64;
@@ -335,7 +334,7 @@ void host_key(LanMenuState *menu, SDL_Keycode key) {
         break;
     case SDLK_ESCAPE:
         net_setup_p2p_struct();
-        for (int i = 0; i < CANCEL_MESSAGES; ++i) messages_cancel_game();
+        for (int i = 0; i < UNANSWERED_MESSAGES; ++i) messages_cancel_game();
         net_reset_peer_info();
         clear_room_id();
         menu->screen = LAN_SCREEN_MENU;
@@ -731,17 +730,7 @@ namespace {
 uint32_t now() { return SDL_GetTicks(); }
 
 void hear_room(const Message *message) {
-    Peer heard;
-    std::memset(&heard, 0, sizeof heard);
-    const char *sender = net_get_sender_ip();
-    std::snprintf(heard.ip, sizeof heard.ip, "%s", sender ? sender : "");
-    std::snprintf(heard.name, sizeof heard.name, "%s", message->name);
-    std::snprintf(heard.joinerName, sizeof heard.joinerName, "%s", message->guestName);
-    std::snprintf(heard.roomId, sizeof heard.roomId, "%s", message->roomId);
-    heard.fightTime = message->fightTime;
-    heard.fighter1Color = message->fighter1Color;
-    heard.fighter2Color = message->fighter2Color;
-    add_peer_to_list(&creatorList, &heard);
+    update_peer_list(message, net_get_sender_ip(), &creatorList);
     update_peer_heartbeat(now(), message->roomId, creatorList);
 }
 

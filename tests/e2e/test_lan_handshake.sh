@@ -142,8 +142,9 @@ e2e_log "runs of key messages asking for the punch: $runs"
 read -r first second extra <<<"$runs"
 [ -z "$extra" ] || e2e_fail "more presses were told than pressed: $runs"
 shown=${first#ignore:}
-[ "${first%%:*}" = ignore ] && [ "$shown" -ge 10 ] && [ "$shown" -le 12 ] \
-  || e2e_fail "a press the host never shows is to be told in ten key messages, not: $first"
+# Four: fewer than the five frames of the shortest punch (LAN_PUNCH_REPORT_FRAMES).
+[ "${first%%:*}" = ignore ] && [ "$shown" -eq 4 ] \
+  || e2e_fail "a press the host never shows is to be told in four key messages, not: $first"
 asked=${second#echo:}
 [ "${second%%:*}" = echo ] && [ "$asked" -ge 1 ] && [ "$asked" -le 4 ] \
   || e2e_fail "a press the host shows at once is to be told until then only, not: $second"

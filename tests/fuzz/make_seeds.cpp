@@ -100,6 +100,7 @@ void speak_as_guest() {
     boxer2.velX = -boxer2.speedX;
     boxer2.velY = boxer2.speedY;
     boxer2.punchStage = 1;
+    fight.punchReport = 1;
     boxer2.knockFrames = 0;
     fight.pauseState = 1;
 }
@@ -216,6 +217,8 @@ constexpr Malformed MALFORMED[] = {
     {"spaces_only", HOST_WITH_GUEST, "b     "},
     {"empty_fields", HOST_WITHOUT_GUEST, "b0  0 "},
     {"empty_room_id", HOST_WITH_GUEST, "i0  5 champ"},
+    {"name_one_past_the_end", HOST_WITHOUT_GUEST, "b8 AB12cdEF 6 champ"},
+    {"colour_one_past_the_end", GUEST_IN_ROOM, "c8 AB12cdEF 1 2 2 1"},
 };
 
 void write_malformed() {

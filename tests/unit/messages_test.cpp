@@ -267,6 +267,7 @@ TEST_F(Messages, EncodesTheFightStateAndTheKeys) {
               "e8 AB12cdEF 4 1234 2 -3 2 40 1 0 1 2 1 1 1 4 1 0 1 3 2 17 "
               "2 96 2 64 1 0 1 1 1 0 1 0 1 7 1 2 3 101 2 75 1 2");
     game.pauseState = 1;
+    game.punchReport = 1;  // a press being told
     lan_fight_keys_message(&game, &record);
     EXPECT_EQ(encoded_record(record), "f8 AB12cdEF 4 1234 2 -8 2 10 1 1 1 1");
 }
@@ -968,7 +969,7 @@ class ReadWindow : public Messages {
 TEST_F(ReadWindow, TheHostReadsTwoKeyPressesAndInterpretsTheSecond) {
     be_host();
     queue_datagrams({key_press(5), key_press(6), key_press(7)});
-    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, 0);
     EXPECT_EQ(netInfo.receivedMsgNumber, 6u);
     EXPECT_EQ(drain(), 1) << "the third key press waits for the next frame";
 }
@@ -976,7 +977,7 @@ TEST_F(ReadWindow, TheHostReadsTwoKeyPressesAndInterpretsTheSecond) {
 TEST_F(ReadWindow, OtherLettersAreReadAndDropped) {
     be_host();
     queue_datagrams({announcement()});
-    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, 0);
     EXPECT_EQ(netInfo.receivedMsgNumber, 0u);
     EXPECT_EQ(drain(), 0);
     EXPECT_EQ(creatorList, nullptr);
@@ -986,24 +987,38 @@ TEST_F(ReadWindow, ALeaveAfterAKeyPressIsTheOneInterpreted) {
     be_host();
     context.gameMode = MODE_LAN;
     queue_datagrams({key_press(5), message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("guest")}), key_press(6)});
-    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, 0);
     EXPECT_EQ(machine.nextState, STATE_END_MENU);
     EXPECT_STREQ(netInfo.peerIp, "") << "the peer is forgotten";
     EXPECT_EQ(drain(), 1) << "the window stops at the leave message";
+}
+
+TEST_F(ReadWindow, ADatagramTheTableRefusesTakesNoPlaceInTheWindow) {
+    // Every datagram goes through the acceptance check first: an older key
+    // press from the peer, or one for another room, neither counts nor hides
+    // the newer one behind it.
+    be_host();
+    const std::string otherRoom = message(
+        MSG_KEY_PRESS,
+        {text_field(OTHER_ROOM), number_field(9), number_field(8), number_field(0), number_field(0), number_field(0)});
+    queue_datagrams({key_press(6), key_press(4), otherRoom, key_press(7)});
+    lan_fight_read_window(&game, 0);
+    EXPECT_EQ(netInfo.receivedMsgNumber, 7u);
+    EXPECT_EQ(drain(), 0);
 }
 
 TEST_F(ReadWindow, TheGuestWaitsWithinTheFrameForTheHostsState) {
     be_guest();
     timer_start(&capTimer);
     uint32_t before = SDL_GetTicks();
-    lan_fight_read_window(&game, MSG_GAME_STATE, 1);  // nothing comes: the wait ends 10 ms before the frame's end
+    lan_fight_read_window(&game, 1);  // nothing comes: the wait ends 10 ms before the frame's end
     uint32_t waited = SDL_GetTicks() - before;
     EXPECT_GE(waited, 15u);
     EXPECT_LE(waited, 33u + 15u);
 
     queue_datagrams({game_state(10, {20, 30, 1, 0, 0, 0, 0, 3, 4, 60, 8, 1, 0, 0, 0, 0, 3, 2, 75, 0})});
     timer_start(&capTimer);
-    lan_fight_read_window(&game, MSG_GAME_STATE, 1);
+    lan_fight_read_window(&game, 1);
     EXPECT_EQ(netInfo.receivedMsgNumber, 10u);
     EXPECT_EQ(boxer1.score, 4);
     EXPECT_EQ(game.remaining, 75);
@@ -1080,7 +1095,7 @@ TEST_F(ReadWindow, StrangersTakeNoPlaceInTheWindow) {
     queue_datagrams({key_press(50), message(MSG_LEAVE_GAME, {text_field(ROOM), text_field("guest")}), key_press(51)},
                     FOREIGN_IP);
     queue_datagrams({key_press(7)});
-    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, 0);
     EXPECT_EQ(netInfo.receivedMsgNumber, 7u);
     EXPECT_EQ(machine.nextState, STATE_NONE);
     EXPECT_STREQ(netInfo.peerIp, PEER_IP);
@@ -1168,7 +1183,7 @@ TEST_F(Messages, TheGuestAsksForItsPunchUntilTheHostShowsIt) {
     show_fight();
     be_guest();
     Message keys;
-    // The press is told for ten frames at most...
+    // The press is told in LAN_PUNCH_REPORT_FRAMES key messages at most...
     game.punchReport = LAN_PUNCH_REPORT_FRAMES;
     for (int frame = 0; frame < LAN_PUNCH_REPORT_FRAMES; ++frame) {
         lan_fight_keys_message(&game, &keys);
@@ -1185,14 +1200,17 @@ TEST_F(Messages, TheGuestAsksForItsPunchUntilTheHostShowsIt) {
     deliver(game_state(11, {20, 30, 0, 0, 0, 0, 0, 3, 0, 60, 8, 1, 1, 0, 0, 0, 3, 0, 75, 0}));
     EXPECT_EQ(game.punchReport, 0);
     lan_fight_keys_message(&game, &keys);
-    EXPECT_EQ(keys.punchStage, 1) << "its own view of the stage, as before";
+    EXPECT_EQ(keys.punchStage, 0) << "the first stage shown is no request: it would start the punch again";
+    deliver(game_state(12, {20, 30, 0, 0, 0, 0, 0, 3, 0, 60, 8, 1, 4, 0, 0, 0, 3, 0, 75, 0}));
+    lan_fight_keys_message(&game, &keys);
+    EXPECT_EQ(keys.punchStage, 4) << "a later stage goes out as the host showed it";
 }
 
 TEST_F(ReadWindow, APunchInEitherOfTwoKeyMessagesOfAFrameIsTaken) {
     be_host();
     // The guest reports the press in every key message, so the one the window keeps carries it too.
     queue_datagrams({key_press_text(5, 1), key_press_text(6, 1)});
-    lan_fight_read_window(&game, MSG_KEY_PRESS, 0);
+    lan_fight_read_window(&game, 0);
     EXPECT_EQ(netInfo.receivedMsgNumber, 6u);
     EXPECT_EQ(boxer2.punchStage, 1);
 }
@@ -1272,7 +1290,7 @@ TEST(MessageDecoding, EveryLetterDecodesItsFieldsAndNoneWithOneMissing) {
             EXPECT_EQ(m.fighters[0].punchStage, 2);
             EXPECT_EQ(m.fighters[0].score, 17);
             EXPECT_EQ(m.fighters[1].unitX, 60);
-            EXPECT_EQ(m.fighters[1].punchStage, 9) << "a stage is the fight's to hold";
+            EXPECT_EQ(m.fighters[1].punchStage, MESSAGE_LAST_PUNCH_STAGE) << "held to the stages a boxer has";
             EXPECT_EQ(m.fighters[1].score, 999);
             EXPECT_EQ(m.remaining, 0);
             EXPECT_EQ(m.pauseState, 1);

@@ -38,10 +38,18 @@ std::string announce(const Announcement &a) {
     return bytes;
 }
 
-// What the interpreter does with an announcement heard at `ticks`.
+// The announcement as the lobby has it once decoded.
+Message decoded(const std::string &text) {
+    Message message;
+    EXPECT_EQ(messages_decode(text.c_str(), static_cast<int>(text.size()), &message), 1) << text;
+    return message;
+}
+
+// What the lobby does with an announcement heard at `ticks`.
 void hear(ListNode **list, const Announcement &a, const char *ip, uint32_t ticks) {
-    update_peer_list(announce(a).c_str(), ip, a.roomId, list);
-    update_peer_heartbeat(ticks, a.roomId, *list);
+    const Message message = decoded(announce(a));
+    update_peer_list(&message, ip, list);
+    update_peer_heartbeat(ticks, message.roomId, *list);
 }
 
 std::vector<std::string> listed(const ListNode *list) {
@@ -67,7 +75,8 @@ TEST(PeerListGlobal, StartsEmpty) {
 }
 
 TEST_F(PeerListTest, NewRoomIsListedWithItsAnnouncedFields) {
-    update_peer_list(announce({"AB12cdEF", "champ", "", 90, 2, 1}).c_str(), "10.0.0.2", "AB12cdEF", &list);
+    const Message announcement = decoded(announce({"AB12cdEF", "champ", "", 90, 2, 1}));
+    update_peer_list(&announcement, "10.0.0.2", &list);
     ASSERT_EQ(count_list(list), 1);
     const Peer *peer = get_peer_from_list(list);
     EXPECT_STREQ(peer->ip, "10.0.0.2");
@@ -112,8 +121,10 @@ TEST_F(PeerListTest, SameRoomFromTwoAddressesIsTwoEntriesAndOnlyTheNewerIsRefres
 }
 
 TEST_F(PeerListTest, TextFieldsAreCutAndColoursKeepTheLowBits) {
-    const std::string message = announce({"AB12cdEF", "abcdefghijklmno", "0123456789XY", 999999999, 65537, -1});
-    update_peer_list(message.c_str(), "255.255.255.255.255", "AB12cdEFGHIJ", &list);
+    // A longer room id is cut on decoding (and names no room for the acceptance check).
+    const Message message =
+        decoded(announce({"AB12cdEFGHIJ", "abcdefghijklmno", "0123456789XY", 999999999, 65537, -1}));
+    update_peer_list(&message, "255.255.255.255.255", &list);
     ASSERT_EQ(count_list(list), 1);
     const Peer *peer = get_peer_from_list(list);
     EXPECT_STREQ(peer->name, "abcdefghij");
@@ -125,20 +136,20 @@ TEST_F(PeerListTest, TextFieldsAreCutAndColoursKeepTheLowBits) {
     EXPECT_EQ(peer->fighter2Color, 65535);
 }
 
-TEST_F(PeerListTest, MissingOrMalformedFieldsLeaveZeros) {
-    // The third field claims a negative length, so fields 3 to 6 are never read.
-    update_peer_list("a8 AB12cdEF 5 champ -4 xyz 3 120 1 1 1 2", "10.0.0.2", "AB12cdEF", &list);
-    update_peer_list("a8 XY34cdEF", "10.0.0.5", "XY34cdEF", &list);
-    ASSERT_EQ(count_list(list), 2);
-    const Peer *bare = get_peer_from_list(list);
-    EXPECT_STREQ(bare->name, "");
-    EXPECT_EQ(bare->fightTime, 0);
-    const Peer *cut = get_peer_from_list(list->next);
-    EXPECT_STREQ(cut->name, "champ");
-    EXPECT_STREQ(cut->joinerName, "");
-    EXPECT_EQ(cut->fightTime, 0);
-    EXPECT_EQ(cut->fighter1Color, 0);
-    EXPECT_EQ(cut->fighter2Color, 0);
+TEST_F(PeerListTest, AnAnnouncementWithAMissingOrMalformedFieldListsNoRoom) {
+    // The third field claims a negative length; the second announcement has
+    // only its room id. Neither decodes, so the lobby never lists them.
+    const std::string broken[] = {"a8 AB12cdEF 5 champ -4 xyz 3 120 1 1 1 2", "a8 XY34cdEF"};
+    for (const std::string &text : broken) {
+        Message message;
+        EXPECT_EQ(messages_decode(text.c_str(), static_cast<int>(text.size()), &message), 0) << text;
+        EXPECT_STREQ(message.name, "") << text;
+        EXPECT_EQ(message.fightTime, 0) << text;
+        EXPECT_EQ(message.fighter1Color, 0) << text;
+        EXPECT_EQ(message.fighter2Color, 0) << text;
+    }
+    update_peer_list(nullptr, "10.0.0.2", &list);
+    EXPECT_EQ(list, nullptr);
 }
 
 TEST_F(PeerListTest, ExpiresOneRoomPerCallInListOrder) {
@@ -176,7 +187,8 @@ TEST_F(PeerListTest, RoomStaysListedForExactlyTheTimeout) {
 }
 
 TEST_F(PeerListTest, NeverRefreshedRoomExpiresAfterTheFirstTimeout) {
-    update_peer_list(announce({"AB12cdEF", "champ", "", 120, 1, 2}).c_str(), "10.0.0.2", "AB12cdEF", &list);
+    const Message announcement = decoded(announce({"AB12cdEF", "champ", "", 120, 1, 2}));
+    update_peer_list(&announcement, "10.0.0.2", &list);
     EXPECT_EQ(check_hart_beat_for_list(&list, 5000, NET_PEER_SILENCE_MS), 0);
     EXPECT_EQ(check_hart_beat_for_list(&list, 5001, NET_PEER_SILENCE_MS), 1);
 }

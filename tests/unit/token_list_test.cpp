@@ -1,4 +1,4 @@
-// tests/unit/token_list_test.cpp — writing and reading message fields, and the generic list under them.
+// tests/unit/token_list_test.cpp — writing message fields, reading them with the cursor reader, and the generic list.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +11,7 @@
 
 #include "net/linked_list.hpp"
 #include "net/messages.hpp"
+#include "net/net.hpp"
 #include "net/token_list.hpp"
 
 namespace {
@@ -32,29 +33,6 @@ struct MessageBuilder {
         separate();
         concat_int_to_buffer(value, bytes);
         return *this;
-    }
-};
-
-// Owns a token list read from a message held in a heap block of exactly its
-// text and terminator, so the sanitizer sees any read past the end.
-struct Reading {
-    std::vector<char> storage;
-    ListNode *tokens = nullptr;
-    int count = 0;
-    explicit Reading(const std::string &message) : storage(message.begin(), message.end()) {
-        storage.push_back('\0');
-        char *exact = static_cast<char *>(std::malloc(storage.size()));
-        std::memcpy(exact, storage.data(), storage.size());
-        count = extract_tokens_from_transmission(exact, 1, &tokens);
-        std::free(exact);
-    }
-    ~Reading() { delete_token_list(&tokens); }
-    Reading(const Reading &) = delete;
-    Reading &operator=(const Reading &) = delete;
-
-    std::string field(int n) const {
-        const MessageToken *token = get_token_by_number(n, tokens);
-        return token ? std::string(token->text, static_cast<size_t>(token->length)) : std::string("<missing>");
     }
 };
 
@@ -114,230 +92,6 @@ TEST(MessageWriting, FieldThatWouldOverflowTheMessageIsLeftOut) {
     EXPECT_EQ(buffer[MESSAGE_SIZE - 1], '\0');
 }
 
-TEST(MessageReading, WorkedExampleReadsBack) {
-    MessageBuilder m('b');
-    m.text("AB12cdEF").text("champ");
-    Reading r(m.bytes);
-    EXPECT_EQ(r.count, 2);
-    EXPECT_EQ(count_list(r.tokens), 2);
-    const MessageToken *first = get_token_by_number(1, r.tokens);
-    const MessageToken *second = get_token_by_number(2, r.tokens);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->length, 8);
-    EXPECT_EQ(second->length, 5);
-    EXPECT_EQ(r.field(1), "AB12cdEF");
-    EXPECT_EQ(r.field(2), "champ");
-    EXPECT_EQ(get_token_length_by_number(2, r.tokens), 5);
-    EXPECT_EQ(get_token_length_by_number(3, r.tokens), 0);
-}
-
-TEST(MessageReading, SpacesEmptyFieldsAndNumbersSurviveTheTrip) {
-    MessageBuilder m('a');
-    m.text("AB12cdEF").text("big joe").text("").number(-19).number(1234567890);
-    EXPECT_STREQ(m.bytes, "a8 AB12cdEF 7 big joe 0  3 -19 9 123456789");
-    Reading r(m.bytes);
-    EXPECT_EQ(r.count, 5);
-    EXPECT_EQ(r.field(2), "big joe");
-    EXPECT_EQ(r.field(3), "");
-    EXPECT_EQ(get_token_by_number(3, r.tokens)->length, 0);
-    EXPECT_EQ(r.field(4), "-19");
-    EXPECT_EQ(token_parse_int(r.field(4).c_str()), -19);
-    EXPECT_EQ(r.field(5), "123456789");
-}
-
-TEST(MessageReading, MalformedFieldsStopTheReading) {
-    struct Case {
-        std::string message;
-        int count;
-        int kept;
-        const char *why;
-    };
-    const Case cases[] = {
-        {"b", 0, 0, "type letter alone"},
-        {"bAB12cdEF", 0, 0, "no space after the letter"},
-        {"b-1 x", 0, 0, "negative length"},
-        {"b501 " + std::string(501, 'y'), 0, 0, "length above 500"},
-        {"b99999999999999999999 x", 0, 0, "length beyond 32 bits"},
-        {"b8 AB12", 0, 0, "length past the end"},
-        {"b8 AB12cdEF 9 champ", 0, 1, "second field past the end; the first stays"},
-        {"b8 AB12cdEF 5 champ -3 abc", 0, 2, "third field negative"},
-        {"b5 champ", 1, 1, "field ending at the terminator"},
-        {"b500 " + std::string(500, 'y'), 1, 1, "length of exactly 500"},
-        {"bx hello", 1, 1, "non-digit length reads as an empty field"},
-        {"b5x champ", 1, 1, "digits before other characters give the length"},
-        {"b 5 champ", 2, 2, "an empty length text is 0, not the digits after its space"},
-    };
-    for (const Case &c : cases) {
-        Reading r(c.message);
-        EXPECT_EQ(r.count, c.count) << c.why;
-        EXPECT_EQ(count_list(r.tokens), c.kept) << c.why;
-    }
-    Reading nonDigit("bx hello");
-    EXPECT_EQ(nonDigit.field(1), "");
-    Reading emptyLength("b 5 champ");
-    EXPECT_EQ(emptyLength.field(1), "");
-    EXPECT_EQ(emptyLength.field(2), "");
-}
-
-TEST(MessageReading, NeverReadsPastTheEndOfAnyText) {
-    // Every cut of a real message, then random texts made of the bytes that
-    // matter to the reader; the sanitizer reports any read past the end.
-    MessageBuilder m('a');
-    m.text("AB12cdEF").text("big joe").text("").number(120).number(1).number(2);
-    const std::string whole = m.bytes;
-    for (size_t cut = 0; cut <= whole.size(); ++cut) {
-        Reading r(whole.substr(0, cut));
-        for (const ListNode *node = r.tokens; node; node = node->next) {
-            const MessageToken *token = static_cast<const MessageToken *>(node->data);
-            EXPECT_GE(token->length, 0);
-            EXPECT_LE(token->length, static_cast<int>(cut));
-        }
-    }
-    std::mt19937 rng(12345);
-    const char alphabet[] = "0123456789  -+x\t";
-    for (int round = 0; round < 3000; ++round) {
-        std::string text(1, 'a');
-        size_t size = rng() % 40;
-        for (size_t i = 0; i < size; ++i) text.push_back(alphabet[rng() % (sizeof alphabet - 1)]);
-        Reading r(text);
-        EXPECT_LE(count_list(r.tokens), static_cast<int>(text.size()));
-    }
-}
-
-TEST(MessageReading, StringFieldIsCutAndMissingFieldLeavesTheDestination) {
-    Reading r("a12 ABCDEFGHIJKL 2 ok");
-    char small[9];
-    std::memset(small, 'x', sizeof small);
-    EXPECT_EQ(get_string_token_by_number(small, sizeof small, 1, r.tokens), small);
-    EXPECT_STREQ(small, "ABCDEFGH");
-
-    char large[20];
-    std::memset(large, 'x', sizeof large);
-    get_string_token_by_number(large, sizeof large, 2, r.tokens);
-    EXPECT_STREQ(large, "ok");
-    for (size_t i = 2; i < sizeof large; ++i) EXPECT_EQ(large[i], '\0');
-
-    char kept[20] = "previous";
-    EXPECT_EQ(get_string_token_by_number(kept, sizeof kept, 3, r.tokens), nullptr);
-    EXPECT_STREQ(kept, "previous");
-    EXPECT_EQ(get_string_token_by_number(kept, sizeof kept, 1, nullptr), nullptr);
-
-    char raw[4] = {'-', '-', '-', '-'};
-    copy_token_by_number(raw, 2, r.tokens);
-    EXPECT_EQ(std::string(raw, 4), "ok--");
-    copy_token_by_number(raw, 9, r.tokens);
-    EXPECT_EQ(std::string(raw, 4), "ok--");
-}
-
-TEST(MessageReading, DeletingTwiceIsHarmless) {
-    ListNode *tokens = nullptr;
-    EXPECT_EQ(extract_tokens_from_transmission("b8 AB12cdEF 5 champ", 1, &tokens), 2);
-    free_tokens_from_list(tokens);
-    EXPECT_EQ(static_cast<MessageToken *>(tokens->data)->text, nullptr);
-    delete_token_list(&tokens);
-    EXPECT_EQ(tokens, nullptr);
-    delete_token_list(&tokens);
-    EXPECT_EQ(tokens, nullptr);
-}
-
-TEST(MessageReading, PrintsATokenRaw) {
-    ListNode *tokens = nullptr;
-    extract_tokens_from_transmission("b5 ch mp", 1, &tokens);
-    testing::internal::CaptureStdout();
-    print_message_token_list(tokens);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "\r*MessageTokens*\n\rToken number: 1\n\rToken length: 5\n\rToken token: ch mp\n\r");
-    delete_token_list(&tokens);
-}
-
-TEST(TokenParseInt, ReadsLikeAtoiAndSaturates) {
-    struct Case {
-        const char *text;
-        int32_t value;
-    };
-    const Case cases[] = {
-        {"42", 42},
-        {"  -7x", -7},
-        {"\t\n+3", 3},
-        {"", 0},
-        {"abc", 0},
-        {"- 5", 0},
-        {"2147483647", INT32_MAX},
-        {"2147483648", INT32_MAX},
-        {"-2147483648", INT32_MIN},
-        {"-2147483649", INT32_MIN},
-        {"99999999999999999999999", INT32_MAX},
-        {"-99999999999999999999999", INT32_MIN},
-        {"0065537", 65537},
-    };
-    for (const Case &c : cases) EXPECT_EQ(token_parse_int(c.text), c.value) << '"' << c.text << '"';
-    EXPECT_EQ(token_parse_int(nullptr), 0);
-}
-
-TEST(TokenHelpers, FindsTheNthCharacterWithinTheText) {
-    struct Case {
-        const char *text;
-        char ch;
-        unsigned n, start;
-        int index;
-    };
-    const Case cases[] = {
-        {"b8 AB 5 x", ' ', 1, 1, 2},
-        {"b8 AB 5 x", ' ', 2, 1, 5},
-        {"b8 AB 5 x", ' ', 1, 3, 5},
-        {"b8 AB 5 x", ' ', 4, 0, -1},
-        {"b8 AB 5 x", ' ', 1, 40, -1},  // a start beyond the text reads nothing
-        {"", ' ', 1, 0, -1},
-        {"abc", 'c', 1, 2, 2},
-        {"abc", 'a', 0, 0, -1},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(find_n_char(c.text, c.ch, c.n, c.start), c.index) << '"' << c.text << "\" n=" << c.n;
-    }
-
-    char out[4];
-    EXPECT_STREQ(get_string_length_of_token(out, sizeof out, "champ"), "5");
-    EXPECT_STREQ(get_string_length_of_token(out, sizeof out, std::string(1234, 'a').c_str()), "123");
-    EXPECT_STREQ(get_string_length_of_token(out, sizeof out, ""), "0");
-}
-
-TEST(LinkedList, AppendInsertCountAndDelete) {
-    ListNode *list = nullptr;
-    EXPECT_EQ(count_list(list), 0);
-    int *first = static_cast<int *>(std::malloc(sizeof(int)));
-    *first = 1;
-    ASSERT_EQ(append(&list, first), 1);
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->data, first);
-    EXPECT_EQ(list->next, nullptr);
-
-    int *front = static_cast<int *>(std::malloc(sizeof(int)));
-    *front = 0;
-    ASSERT_EQ(insert(&list, front), 1);
-    int *last = static_cast<int *>(std::malloc(sizeof(int)));
-    *last = 3;
-    ASSERT_EQ(append(&list, last), 1);
-    int *middle = static_cast<int *>(std::malloc(sizeof(int)));
-    *middle = 2;
-    ASSERT_EQ(insert_after(list->next, middle), 1);
-
-    std::vector<int> order;
-    for (const ListNode *node = list; node; node = node->next) order.push_back(*static_cast<int *>(node->data));
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(count_list(list), 4);
-
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(insert_after(nullptr, nullptr), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "The given previous node cannot be NULL\n");
-
-    delete_list(&list);
-    EXPECT_EQ(list, nullptr);
-    delete_list(&list);
-    EXPECT_EQ(list, nullptr);
-    EXPECT_EQ(count_list(list), 0);
-}
-
 // ---------------------------------------------------------------- the field reader
 
 namespace {
@@ -390,6 +144,16 @@ TEST(FieldReader, ReadsNumberFieldsAtTheirBounds) {
         {"11 -2147483648", INT32_MIN, 0},
         {"11 99999999999", INT32_MAX, 0},  // saturates, never wraps
         {"12 -99999999999", INT32_MIN, 0},
+        {"2 42", 42, 0},
+        {"10 2147483648", INT32_MAX, 0},
+        {"11 -2147483649", INT32_MIN, 0},
+        {"23 99999999999999999999999", INT32_MAX, 0},
+        {"24 -99999999999999999999999", INT32_MIN, 0},
+        {"7 0065537", 65537, 0},  // leading zeros are digits like any other
+        {"5   -7x", 0, 1},        // what atoi would take: blanks, a plus, trailing text
+        {"4 \t\n+3", 0, 1},
+        {"3 - 5", 0, 1},
+        {"3 abc", 0, 1},
         {"0 ", 0, 1},  // no digit
         {"1 -", 0, 1},
         {"2 +1", 0, 1},
@@ -471,4 +235,199 @@ TEST(FieldReader, ReadsWhatTheWriterWrites) {
     EXPECT_EQ(r.reader.error, 0);
     EXPECT_EQ(r.number(), 0) << "past the last field";
     EXPECT_EQ(r.reader.error, 1);
+}
+
+TEST(FieldReader, WorkedExampleAndFieldsWithSpacesOrNothing) {
+    MessageBuilder joined('b');
+    joined.text("AB12cdEF").text("champ");
+    Reader r(joined.bytes);
+    EXPECT_EQ(r.text(), "AB12cdEF/8");
+    EXPECT_EQ(r.text(), "champ/5");
+    EXPECT_EQ(r.reader.fields, 2);
+    EXPECT_EQ(r.reader.at, r.reader.end) << "the last field ends at the text's end";
+    EXPECT_EQ(r.text(), "/0") << "there is no third field";
+    EXPECT_EQ(r.reader.error, 1);
+
+    MessageBuilder m('a');
+    m.text("AB12cdEF").text("big joe").text("").number(-19).number(1234567890);
+    EXPECT_STREQ(m.bytes, "a8 AB12cdEF 7 big joe 0  3 -19 9 123456789");
+    Reader a(m.bytes);
+    EXPECT_EQ(a.text(), "AB12cdEF/8");
+    EXPECT_EQ(a.text(), "big joe/7");
+    EXPECT_EQ(a.text(), "/0");
+    EXPECT_EQ(a.number(), -19);
+    EXPECT_EQ(a.number(), 123456789);
+    EXPECT_EQ(a.reader.error, 0);
+}
+
+TEST(FieldReader, MalformedFieldsStopTheReading) {
+    struct Case {
+        std::string message;
+        int32_t length;  // handed to the reader; -1 for the whole text
+        int fields;      // read before the first failing read
+        bool atEnd;      // the failing read found the text used up, not a broken field
+        const char *why;
+    };
+    const Case cases[] = {
+        {"b", -1, 0, true, "type letter alone"},
+        {"bAB12cdEF", -1, 0, false, "no space after the letter"},
+        {"b-1 x", -1, 0, false, "negative length"},
+        {"b501 " + std::string(501, 'y'), MESSAGE_SIZE, 0, false, "longer than any datagram"},
+        {"b99999999999999999999 x", -1, 0, false, "length beyond 32 bits"},
+        {"b8 AB12", -1, 0, false, "length past the end"},
+        {"b8 AB12cdEF 9 champ", -1, 1, false, "second field past the end; the first was read"},
+        {"b8 AB12cdEF 5 champ -3 abc", -1, 2, false, "third field negative"},
+        {"b5 champ", -1, 1, true, "field ending at the terminator"},
+        {"b145 " + std::string(145, 'y'), MESSAGE_SIZE, 1, true, "one field filling the datagram"},
+        {"bx hello", -1, 0, false, "a non-digit length is no length"},
+        {"b5x champ", -1, 0, false, "digits followed by other bytes are no length"},
+        {"b 5 champ", -1, 0, false, "an empty length text is no length either"},
+    };
+    for (const Case &c : cases) {
+        Reader r(c.message, c.length);
+        int32_t at = r.reader.at;
+        for (int i = 0; i < 4 && !r.reader.error; ++i) {
+            at = r.reader.at;
+            token_read_text(&r.reader, nullptr, 0);
+        }
+        EXPECT_EQ(r.reader.error, 1) << c.why;
+        EXPECT_EQ(r.reader.fields, c.fields) << c.why;
+        EXPECT_EQ(at == r.reader.end, c.atEnd) << c.why;
+    }
+}
+
+TEST(FieldReader, NeverReadsPastTheEndOfAnyText) {
+    // Every cut of a real message, then random texts made of the bytes that
+    // matter to the reader; each sits in a block of exactly its bytes, so the
+    // sanitizer reports any read past the end.
+    MessageBuilder m('a');
+    m.text("AB12cdEF").text("big joe").text("").number(120).number(1).number(2);
+    const std::string whole = m.bytes;
+    const bool isNumber[] = {false, false, false, true, true, true};
+    for (size_t cut = 1; cut <= whole.size(); ++cut) {
+        Reader r(whole.substr(0, cut));
+        for (bool number : isNumber) {
+            if (number) r.number();
+            if (!number) token_read_text(&r.reader, nullptr, 0);
+        }
+        EXPECT_LE(r.reader.at, static_cast<int32_t>(cut));
+        EXPECT_EQ(r.reader.error, cut < whole.size() ? 1 : 0) << cut;
+    }
+    std::mt19937 rng(12345);
+    const char alphabet[] = "0123456789  -+x\t";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(1, 'a');
+        size_t size = rng() % 40;
+        for (size_t i = 0; i < size; ++i) text.push_back(alphabet[rng() % (sizeof alphabet - 1)]);
+        Reader r(text);
+        for (int i = 0; i < 8; ++i) {
+            if (round % 2) r.number();
+            if (round % 2 == 0) token_read_text(&r.reader, nullptr, 0);
+        }
+        EXPECT_LE(r.reader.at, static_cast<int32_t>(text.size()));
+        EXPECT_LE(r.reader.fields, static_cast<int32_t>(text.size()));
+    }
+}
+
+TEST(FieldReader, ATextIsCutToItsDestinationAndAMissingOneLeavesItEmpty) {
+    Reader r("a12 ABCDEFGHIJKL 2 ok");
+    EXPECT_EQ(r.text(9), "ABCDEFGH/12");
+    EXPECT_EQ(r.text(20), "ok/2");
+    char kept[20] = "previous";
+    EXPECT_EQ(token_read_text(&r.reader, kept, sizeof kept), 0);
+    EXPECT_STREQ(kept, "") << "never a field read before it";
+    EXPECT_EQ(r.reader.error, 1);
+}
+
+namespace {
+
+// A message of `total` bytes: `head` (the letter and the fields before the
+// last, each with its separator), then one last field that claims
+// exactly the bytes left (over = 0) or one more (over = 1). The bytes after
+// `total` are not zero, so only the length handed to the reader ends the text.
+struct EdgeMessage {
+    char bytes[MESSAGE_SIZE + 16];
+};
+
+EdgeMessage edge_message(const std::string &head, int total, int over, char filler) {
+    EdgeMessage m;
+    std::memset(m.bytes, filler, sizeof m.bytes);
+    for (int body = 0; body < total; ++body) {
+        const std::string field = std::to_string(body + over) + " " + std::string(static_cast<size_t>(body), filler);
+        if (static_cast<int>(head.size() + field.size()) != total) continue;
+        std::memcpy(m.bytes, (head + field).data(), head.size() + field.size());
+        return m;
+    }
+    ADD_FAILURE() << "no field fills " << total << " bytes";
+    return m;
+}
+
+}  // namespace
+
+TEST(FieldReader, AFieldOneBytePastWhatArrivedIsRefused) {
+    // At the datagram's full length and shorter, for text and number fields:
+    // the field that ends on the last byte is read, one byte more is refused.
+    const int totals[] = {MESSAGE_SIZE, MESSAGE_SIZE - 1, 100, 25, 15};
+    for (int total : totals) {
+        for (int asNumber = 0; asNumber <= 1; ++asNumber) {
+            for (int over = 0; over <= 1; ++over) {
+                SCOPED_TRACE(std::to_string(total) + (asNumber ? " number" : " text") + (over ? " over" : " exact"));
+                EdgeMessage m =
+                    edge_message(asNumber ? "c8 AB12cdEF " : "b8 AB12cdEF ", total, over, asNumber ? '7' : 'y');
+                TokenReader reader;
+                token_reader_init(&reader, m.bytes, total, 1);
+                char room[ROOM_ID_SIZE];
+                token_read_text(&reader, room, sizeof room);
+                char name[MESSAGE_SIZE];
+                const int32_t read =
+                    asNumber ? token_read_number(&reader) : token_read_text(&reader, name, sizeof name);
+                EXPECT_EQ(reader.error, over);
+                EXPECT_EQ(reader.fields, over ? 1 : 2);
+                if (over) {
+                    EXPECT_EQ(read, 0);
+                } else {
+                    EXPECT_EQ(reader.at, total);
+                }
+            }
+        }
+    }
+}
+
+TEST(MessageDecodingEdge, AFieldOneBytePastTheDatagramDropsTheMessage) {
+    // The decoder hands the reader the received length, never the buffer's:
+    // a name or a colour claiming one byte more than arrived is no message.
+    const int totals[] = {MESSAGE_SIZE, 40};
+    for (int total : totals) {
+        for (int over = 0; over <= 1; ++over) {
+            SCOPED_TRACE(std::to_string(total) + (over ? " over" : " exact"));
+            Message decoded;
+            EdgeMessage leave = edge_message("i8 AB12cdEF ", total, over, 'y');
+            EXPECT_EQ(messages_decode(leave.bytes, total, &decoded), 1 - over);
+            EdgeMessage start = edge_message("c8 AB12cdEF 1 2 ", total, over, '7');
+            EXPECT_EQ(messages_decode(start.bytes, total, &decoded), 1 - over);
+            if (!over) { EXPECT_EQ(decoded.fighter1Color, 2); }
+        }
+    }
+}
+
+TEST(LinkedList, InsertCountAndDelete) {
+    ListNode *list = nullptr;
+    EXPECT_EQ(count_list(list), 0);
+    for (int value = 3; value >= 0; --value) {
+        int *data = static_cast<int *>(std::malloc(sizeof(int)));
+        *data = value;
+        ASSERT_EQ(insert(&list, data), 1);
+        EXPECT_EQ(list->data, data) << "the newest stands first";
+    }
+    std::vector<int> order;
+    for (const ListNode *node = list; node; node = node->next) order.push_back(*static_cast<int *>(node->data));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(count_list(list), 4);
+    EXPECT_EQ(insert(nullptr, nullptr), 0);
+
+    delete_list(&list);
+    EXPECT_EQ(list, nullptr);
+    delete_list(&list);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(count_list(list), 0);
 }
