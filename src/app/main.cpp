@@ -186,7 +186,7 @@ void context_teardown() {
     std::free(ctx->capTimer);
     ctx->capTimer = nullptr;
     ctx->netInfo = nullptr;
-    net_close();
+    net_teardown();
     // The rooms heard are kept for the whole run, across visits to the lobby; they go with the socket.
     delete_list(&creatorList);
 }
@@ -299,8 +299,6 @@ void main_frame() {
 }
 
 int main_run(int argc, char *argv[]) {
-    // Messages are read by people and scripts as they happen; do not hold them back.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int outcome = main_parse_args(argc, argv);
     if (outcome != ARGS_RUN) return outcome;
     settings_load();

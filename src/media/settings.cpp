@@ -2,12 +2,7 @@
 #include "media/settings.hpp"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/context.hpp"
+#include "base/files.hpp"
 #include "base/utf8.hpp"
 #include "base/utility.hpp"
+#include "core/context.hpp"
 #include "media/window.hpp"
 #include "net/net.hpp"
 
@@ -294,85 +290,26 @@ std::string file_text(const Table *table) {
     return text;
 }
 
-// The folder that holds the file.
-void folder_of_file(char *out, size_t size) {
-    std::snprintf(out, size, "%s", path);
-    char *slash = std::strrchr(out, '/');
-    if (slash) *slash = '\0';
-}
-
-// Makes the folder that holds the file, and its parent (~/.config) when missing.
-int make_folders() {
-    char folder[SETTINGS_PATH_SIZE];
-    folder_of_file(folder, sizeof folder);
-    char *parent = std::strrchr(folder, '/');
-    if (parent && parent != folder) {
-        *parent = '\0';
-        if (mkdir(folder, 0700) != 0 && errno != EEXIST) return 0;
-        *parent = '/';
-    }
-    return mkdir(folder, 0700) == 0 || errno == EEXIST;
-}
-
-int write_all(int fd, const std::string &text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;
-        done += static_cast<size_t>(n);
-    }
-    return 1;
-}
-
-void tell_unsaved(int error) {
+void tell_unsaved(const char *why) {
     if (toldUnsaved) return;
     toldUnsaved = 1;
-    std::printf("Settings cannot be saved to %s (%s); they last until the game closes.\n", path, std::strerror(error));
+    std::printf("Settings cannot be saved to %s (%s); they last until the game closes.\n", path, why);
 }
-
-const char *kind_of(mode_t mode) {
-    if (S_ISFIFO(mode)) return "a named pipe";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "something else";
-}
-
-int readable_kind(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
 
 // The file's text, up to SETTINGS_FILE_MAX bytes and one more to tell that it
 // is longer. Only a plain file is read: a pipe would hold the game until
 // someone wrote to it, a device may never end; those are only named. (A
-// folder in the file's place is opened, and fails to read like a damaged file.)
+// folder in the file's place fails to read like a damaged file.)
 Reading read_text(std::string *text) {
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        // No file, or no folder for it (a file stands in the folder's way): nothing to read.
-        if (errno == ENOENT || errno == ENOTDIR) return {FOUND_NOTHING, 0, nullptr};
-        return {FOUND_DAMAGED, 0, std::strerror(errno)};
+    FilesFound found = files_read(path, static_cast<size_t>(SETTINGS_FILE_MAX), text);
+    switch (found.kind) {
+    case FILES_MISSING: return {FOUND_NOTHING, 0, nullptr};
+    case FILES_FOREIGN: return {FOUND_FOREIGN, 0, found.what};
+    case FILES_PLAIN: return {FOUND_READ, 0, nullptr};
+    case FILES_FOLDER:
+    case FILES_FAILED: break;
     }
-    if (!readable_kind(info.st_mode)) return {FOUND_FOREIGN, 0, kind_of(info.st_mode)};
-    // Without waiting, should a pipe have taken the file's place since.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {errno == ENOENT ? FOUND_NOTHING : FOUND_DAMAGED, 0, std::strerror(errno)};
-    if (fstat(fd, &info) == 0 && !readable_kind(info.st_mode)) {
-        close(fd);
-        return {FOUND_FOREIGN, 0, kind_of(info.st_mode)};
-    }
-    char buffer[4096];
-    int error = 0;
-    while (text->size() <= static_cast<size_t>(SETTINGS_FILE_MAX)) {
-        size_t room = static_cast<size_t>(SETTINGS_FILE_MAX) + 1 - text->size();
-        ssize_t n = read(fd, buffer, room < sizeof buffer ? room : sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        text->append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    if (error) return {FOUND_DAMAGED, 0, std::strerror(error)};
-    return {FOUND_READ, 0, nullptr};
+    return {FOUND_DAMAGED, 0, found.what ? found.what : "not a file"};
 }
 
 // Reads the settings in `text` into `table`; FOUND_DAMAGED names the first bad line.
@@ -413,9 +350,8 @@ int set_aside(char *aside, size_t size) {
         } else {
             std::snprintf(aside, size, "%s.damaged-%d", path, n);
         }
-        struct stat info;
-        if (lstat(aside, &info) == 0) continue;
-        return rename(path, aside) == 0;
+        if (files_exists(aside)) continue;
+        return files_rename(path, aside);
     }
     return 0;
 }
@@ -474,56 +410,17 @@ int change(std::string_view key, std::string_view value) {
     return 1;
 }
 
-// Holds the folder's lock while a save reads and replaces the file, so that
-// two games saving at the same moment do not each write over the other's
-// change. A lock not had after a few tries is gone without: whoever holds it
-// that long is stuck. Closing the folder lets the lock go.
-void lock_folder(int folder) {
-    for (int i = 0; i < LOCK_TRIES; ++i) {
-        if (flock(folder, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
-        SDL_Delay(LOCK_PAUSE_MS);
-    }
-}
-
-// Writes the whole table anew beside the old file, then puts it in its place,
-// so a crash or a full disk leaves either the old file or the new one.
-int write_file(const Table *table, int folder) {
-    char temporary[SETTINGS_PATH_SIZE + 8];
-    std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
-    int fd = mkstemp(temporary);
-    if (fd < 0) {
-        tell_unsaved(errno);
-        return 0;
-    }
-    int ok = write_all(fd, file_text(table)) && fsync(fd) == 0;
-    int error = errno;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary, path) != 0) {
-        error = errno;
-        ok = 0;
-    }
-    if (!ok) {
-        unlink(temporary);
-        tell_unsaved(error);
-        return 0;
-    }
-    // The rename itself reaches the disk only with the folder.
-    if (folder >= 0) fsync(folder);
-    return 1;
-}
-
 // Writes this run's changes into the file as it stands now, so that what
 // another game sharing the file saved meanwhile stays.
 int save() {
     if (!havePath || handsOff) return 0;
-    if (!make_folders()) {
-        tell_unsaved(errno);
+    if (!files_make_folders(path)) {
+        tell_unsaved(files_error());
         return 0;
     }
-    char folderPath[SETTINGS_PATH_SIZE];
-    folder_of_file(folderPath, sizeof folderPath);
-    int folder = open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) lock_folder(folder);
+    // Two games saving at the same moment take turns, so neither writes over
+    // the other's change; a lock not had after a few tries is gone without.
+    FilesLock lock = files_lock_folder(path, LOCK_TRIES, LOCK_PAUSE_MS);
     onDisk.count = 0;
     Reading reading = read_settings(&onDisk);
     int ok = 1;
@@ -543,10 +440,12 @@ int save() {
                 drop(&onDisk, theirs);
             }
         }
-        ok = write_file(&onDisk, folder);
+        // Either the old file or the new one, whatever happens meanwhile.
+        ok = files_replace(path, file_text(&onDisk));
         if (ok) pendingCount = 0;
+        if (!ok) tell_unsaved(files_error());
     }
-    if (folder >= 0) close(folder);
+    files_unlock(&lock);
     return ok;
 }
 
@@ -583,18 +482,7 @@ void look(Watched *now) {
 
 }  // namespace
 
-int settings_path(char *out, size_t size) {
-    const char *config = std::getenv("XDG_CONFIG_HOME");
-    const char *home = std::getenv("HOME");
-    int n = -1;
-    // A relative XDG_CONFIG_HOME is to be ignored, as if it were not set.
-    if (config && config[0] == '/') {
-        n = std::snprintf(out, size, "%s/%s/%s", config, SETTINGS_FOLDER, SETTINGS_FILE);
-    } else if (home && home[0] == '/') {
-        n = std::snprintf(out, size, "%s/.config/%s/%s", home, SETTINGS_FOLDER, SETTINGS_FILE);
-    }
-    return n > 0 && static_cast<size_t>(n) < size;
-}
+int settings_path(char *out, size_t size) { return files_config_path(out, size, SETTINGS_FOLDER, SETTINGS_FILE); }
 
 void settings_forget() {
     kept.count = 0;

@@ -16,8 +16,9 @@ inline constexpr const char *SETTINGS_FOLDER = "kanvel-boxing";
 inline constexpr const char *SETTINGS_FILE = "settings.conf";
 
 // The settings file: $XDG_CONFIG_HOME/kanvel-boxing/settings.conf, else
-// $HOME/.config/kanvel-boxing/settings.conf. Returns 0 when neither variable
-// is set (or the path would not fit); the settings then last for the run only.
+// $HOME/.config/kanvel-boxing/settings.conf; on Windows
+// %APPDATA%\kanvel-boxing\settings.conf. Returns 0 when those variables are
+// not set (or the path would not fit); the settings then last for the run only.
 int settings_path(char *out, size_t size);
 
 // Reads the settings file. A missing file gives the defaults. A file that

@@ -1,14 +1,11 @@
 // src/net/net.cpp — the one UDP socket: set-up, sending by destination kind, receiving, waiting and checks.
 #include "net/net.hpp"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netdb.h>
 #include <pthread.h>
-#include <sys/select.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#ifndef _WIN32
+#include <netdb.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +16,7 @@
 #include "base/utility.hpp"
 
 NetInfo netInfo;
-int socket_in_out = -1;
+NetSocket socket_in_out = NET_NO_SOCKET;
 sockaddr_in communicationAddr;
 sockaddr_in bindAddr;
 sockaddr_in fromAddr;
@@ -34,7 +31,7 @@ constexpr uint16_t GAME_PORT = 5555;
 constexpr unsigned DATAGRAM_MAX = MESSAGE_SIZE;
 constexpr unsigned RECEIVE_FAILED = NET_RECEIVE_BUFFER;
 
-sockaddr_in make_address(in_addr_t address, uint16_t port) {
+sockaddr_in make_address(uint32_t address, uint16_t port) {
     sockaddr_in result;
     std::memset(&result, 0, sizeof result);
     result.sin_family = AF_INET;
@@ -44,15 +41,13 @@ sockaddr_in make_address(in_addr_t address, uint16_t port) {
 }
 
 // inet_addr would take "255.255.255.255" for its error value; inet_pton does not.
-in_addr_t parse_ip4(const char *text) {
+uint32_t parse_ip4(const char *text) {
     in_addr parsed;
     if (inet_pton(AF_INET, text, &parsed) != 1) return 0;
     return parsed.s_addr;
 }
 
-int set_int_option(int level, int option, int value) {
-    return setsockopt(socket_in_out, level, option, &value, sizeof value) == 0;
-}
+int set_int_option(int level, int option, int value) { return sock_set_int(socket_in_out, level, option, value); }
 
 // A name being looked up, shared by its peer and the thread that looks it up;
 // whichever lets go last frees it, so neither a peer forgotten meanwhile nor a
@@ -80,80 +75,73 @@ int peerCount = 0;
 int openMode = NET_MODE_MULTICAST;
 int reachedLink = NET_LINK_NONE;
 
-// The group can be missing while unicast still reaches other machines (a VPN,
-// an interface without multicast); with no interface up but loopback there is
-// no network at all.
-int has_network_interface() {
-    ifaddrs *all = nullptr;
-    if (getifaddrs(&all) != 0) return 0;
-    int found = 0;
-    for (const ifaddrs *entry = all; entry && !found; entry = entry->ifa_next) {
-        found = entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET && (entry->ifa_flags & IFF_UP) &&
-                !(entry->ifa_flags & IFF_LOOPBACK);
-    }
-    freeifaddrs(all);
-    return found;
-}
-
 int join_group() {
     ip_mreq membership;
     std::memset(&membership, 0, sizeof membership);
     membership.imr_multiaddr.s_addr = communicationAddr.sin_addr.s_addr;
     membership.imr_interface.s_addr = htonl(INADDR_ANY);
-    if (setsockopt(socket_in_out, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) != 0) {
-        std::printf("Setsockopt add multicast membership failed - %d\n", errno);
+    if (setsockopt(socket_in_out,
+                   IPPROTO_IP,
+                   IP_ADD_MEMBERSHIP,
+                   reinterpret_cast<const char *>(&membership),
+                   sizeof membership) != 0) {
+        std::printf("Setsockopt add multicast membership failed - %d\n", sock_error());
         return 0;
     }
     return 1;
 }
 
 // Returns the NET_LINK_* reached; the caller closes the socket on NET_LINK_NONE.
+// The socket is bound before it joins the group, the order Winsock documents.
 int open_socket(int mode) {
     socket_in_out = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (socket_in_out < 0) {
-        std::printf("Socket creation failed - %d\n", errno);
+    if (socket_in_out == NET_NO_SOCKET) {
+        std::printf("Socket creation failed - %d\n", sock_error());
         return NET_LINK_NONE;
     }
     if (!set_int_option(SOL_SOCKET, SO_REUSEADDR, 1)) {
-        std::printf("Setsockopt reuseaddr permission failed - %d\n", errno);
+        std::printf("Setsockopt reuseaddr permission failed - %d\n", sock_error());
         return NET_LINK_NONE;
     }
     if (!set_int_option(SOL_SOCKET, SO_BROADCAST, mode == NET_MODE_BROADCAST ? 1 : 0)) {
-        std::printf("Setsockopt broadcast permission failed - %d\n", errno);
+        std::printf("Setsockopt broadcast permission failed - %d\n", sock_error());
         return NET_LINK_NONE;
     }
     communicationAddr = make_address(parse_ip4(netInfo.groupIp), netInfo.port);
     bindAddr = make_address(htonl(INADDR_ANY), netInfo.port);
+    if (bind(socket_in_out, reinterpret_cast<const sockaddr *>(&bindAddr), sizeof bindAddr) != 0) {
+        std::printf("Bind() failed - %d\n", sock_error());
+        return NET_LINK_NONE;
+    }
 
     int reached = NET_LINK_GROUP;
     if (mode == NET_MODE_MULTICAST) {
         if (!join_group()) {
-            if (!has_network_interface()) return NET_LINK_NONE;
+            // The group can be missing while unicast still reaches other machines (a VPN,
+            // an interface without multicast); with no interface up but loopback there is
+            // no network at all.
+            if (!sock_network_up()) return NET_LINK_NONE;
             std::printf("Could not join the multicast group %s: rooms are found only through --peer hosts\n",
                         netInfo.groupIp);
             reached = NET_LINK_UNICAST;
         }
         if (!set_int_option(IPPROTO_IP, IP_MULTICAST_LOOP, 0)) {
-            std::printf("Setsockopt multicast loopback disable failed - %d\n", errno);
+            std::printf("Setsockopt multicast loopback disable failed - %d\n", sock_error());
             return NET_LINK_NONE;
         }
-    }
-    if (bind(socket_in_out, reinterpret_cast<const sockaddr *>(&bindAddr), sizeof bindAddr) != 0) {
-        std::printf("Bind() failed - %d\n", errno);
-        return NET_LINK_NONE;
     }
     return reached;
 }
 
 int send_datagram(const sockaddr_in *destination, const void *data, int length) {
-    ssize_t sent = sendto(socket_in_out,
-                          data,
-                          static_cast<size_t>(length),
-                          0,
-                          reinterpret_cast<const sockaddr *>(destination),
-                          sizeof *destination);
+    const auto sent = sendto(socket_in_out,
+                             static_cast<const char *>(data),
+                             length,
+                             0,
+                             reinterpret_cast<const sockaddr *>(destination),
+                             sizeof *destination);
     if (sent != length) {
-        std::printf("Error in sending data - %d\n", errno);
+        std::printf("Error in sending data - %d\n", sock_error());
         return 0;
     }
     return 1;
@@ -301,11 +289,15 @@ int net_init(int mode) {
     netInfo.fighter2Color = 2;
     openMode = mode;
     reachedLink = NET_LINK_NONE;
+    if (!sock_startup()) {
+        std::printf("Could not start the system's sockets - %d\n", sock_error());
+        return 0;
+    }
     return net_open() != NET_LINK_NONE;
 }
 
 int net_open() {
-    if (reachedLink == NET_LINK_GROUP && socket_in_out >= 0) return reachedLink;
+    if (reachedLink == NET_LINK_GROUP && socket_in_out != NET_NO_SOCKET) return reachedLink;
     // A second start must not leak the first socket.
     net_close();
     reachedLink = open_socket(openMode);
@@ -313,7 +305,7 @@ int net_open() {
     return reachedLink;
 }
 
-int net_link() { return socket_in_out >= 0 ? reachedLink : NET_LINK_NONE; }
+int net_link() { return socket_in_out != NET_NO_SOCKET ? reachedLink : NET_LINK_NONE; }
 
 int net_add_peer(const char *host) {
     if (!host || host[0] == '\0') {
@@ -391,10 +383,15 @@ void net_clear_peers() {
 }
 
 int net_close() {
-    if (socket_in_out < 0) return -1;
-    int result = close(socket_in_out);
-    socket_in_out = -1;
+    if (socket_in_out == NET_NO_SOCKET) return -1;
+    int result = sock_close(socket_in_out);
+    socket_in_out = NET_NO_SOCKET;
     return result;
+}
+
+void net_teardown() {
+    net_close();
+    sock_cleanup();
 }
 
 void net_setup_p2p_struct() { toAddr = make_address(parse_ip4(netInfo.peerIp), netInfo.port); }
@@ -461,17 +458,16 @@ unsigned net_receive_udp(char *buffer, unsigned size) {
     std::memset(buffer, 0, size);
     // Keep the last byte for the terminator, whatever the caller's size.
     unsigned capacity = size - 1 < DATAGRAM_MAX ? size - 1 : DATAGRAM_MAX;
-    // MSG_TRUNC makes Linux report the datagram's real length, so one longer
-    // than any message the game sends is dropped whole rather than read cut.
-    // It is dropped silently: anyone on the LAN can send such datagrams, and a
-    // flood of them must not flood standard output too.
-    ssize_t got = recvfrom(socket_in_out, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr *>(&fromAddr), &len);
-    if (got < 0) {
-        std::printf("Error receiving- %d\n", errno);
+    // A datagram longer than any message the game sends is dropped whole
+    // rather than read cut. It is dropped silently: anyone on the LAN can send
+    // such datagrams, and a flood of them must not flood standard output too.
+    long got = sock_receive(socket_in_out, buffer, capacity, &fromAddr);
+    if (got == SOCK_RECEIVE_FAILED) {
+        std::printf("Error receiving- %d\n", sock_error());
         std::memset(buffer, 0, size);
         return RECEIVE_FAILED;
     }
-    if (static_cast<size_t>(got) > capacity) {
+    if (got == SOCK_RECEIVE_TOO_LONG) {
         std::memset(buffer, 0, size);
         return 0;
     }
@@ -499,31 +495,14 @@ int net_room_ids_match(const char *a, const char *b) {
 }
 
 int net_check_descriptor(unsigned seconds, unsigned microseconds, int mode) {
-    // FD_SET on a closed or out-of-range descriptor is undefined, so answer as
-    // select itself would for a bad descriptor.
-    if (socket_in_out < 0 || socket_in_out >= FD_SETSIZE) {
-        std::printf("Code 25, select failed - %d\n", EBADF);
+    int readable = (mode & NET_READABLE) != 0;
+    int writable = (mode & NET_WRITABLE) != 0;
+    const uint64_t wait = static_cast<uint64_t>(seconds) * 1000000u + microseconds;
+    if (!sock_wait(socket_in_out, wait, &readable, &writable)) {
+        std::printf("Code 25, select failed - %d\n", sock_error());
         return 0;
     }
-    fd_set readSet;
-    fd_set writeSet;
-    FD_ZERO(&readSet);
-    FD_ZERO(&writeSet);
-    int askRead = (mode & NET_READABLE) != 0;
-    int askWrite = (mode & NET_WRITABLE) != 0;
-    if (askRead) FD_SET(socket_in_out, &readSet);
-    if (askWrite) FD_SET(socket_in_out, &writeSet);
-    timeval wait;
-    wait.tv_sec = static_cast<time_t>(seconds + microseconds / 1000000u);
-    wait.tv_usec = static_cast<suseconds_t>(microseconds % 1000000u);
-    if (select(socket_in_out + 1, &readSet, &writeSet, nullptr, &wait) < 0) {
-        std::printf("Code 25, select failed - %d\n", errno);
-        return 0;
-    }
-    int result = 0;
-    if (askRead && FD_ISSET(socket_in_out, &readSet)) result |= NET_READABLE;
-    if (askWrite && FD_ISSET(socket_in_out, &writeSet)) result |= NET_WRITABLE;
-    return result;
+    return (readable ? NET_READABLE : 0) | (writable ? NET_WRITABLE : 0);
 }
 
 int net_validate_ip4(const char *text) {

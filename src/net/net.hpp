@@ -1,8 +1,9 @@
 // src/net/net.hpp — the game's one UDP socket, its addresses and the network record.
 #pragma once
 
-#include <netinet/in.h>
 #include <cstdint>
+
+#include "net/sock.hpp"
 
 inline constexpr char DEST_GROUP = 'a';
 inline constexpr char DEST_PEER = 'b';
@@ -60,7 +61,7 @@ struct NetInfo {
 };
 
 extern NetInfo netInfo;
-extern int socket_in_out;
+extern NetSocket socket_in_out;        // NET_NO_SOCKET while closed
 extern sockaddr_in communicationAddr;  // DEST_GROUP
 extern sockaddr_in bindAddr;
 extern sockaddr_in fromAddr;  // sender of the last datagram received; DEST_LAST_SENDER
@@ -121,8 +122,11 @@ int net_peer_look_ups();
 // Forgets every peer; a look-up still running ends unheard, even if it fails.
 void net_clear_peers();
 
-// Closes the socket; returns the close result.
+// Closes the socket; returns the close result (-1 when none was open).
 int net_close();
+
+// Closes the socket and ends the system's sockets, at the end of the run.
+void net_teardown();
 
 // Rebuilds the peer address from peerIp and port.
 void net_setup_p2p_struct();
