@@ -241,30 +241,6 @@ int32_t hard_move(const Fighter *own, const Fighter *player) {
     return best;
 }
 
-// One frame of a punch as the fight's rules play it, without the sounds: 1
-// when it scores this frame.
-int punch_frame(Fighter *attacker, Fighter *defender) {
-    if (attacker->punchStage <= 0) return 0;
-    int scored = fighter_check_punch(attacker, defender) && defender->knockFrames <= 0;
-    if (scored) {
-        defender->knockFrames = KNOCK_BACK_FRAMES;
-        defender->knockUp = attacker->punchArm;
-        if (attacker->punchStage == 2) attacker->punchStage = 3;
-    }
-    if (attacker->punchStage == 3 && defender->knockFrames <= 0 && attacker->punchFrames % PUNCH_HOLD_DIVISOR != 0) {
-        ++attacker->punchFrames;
-        return scored;
-    }
-    if (attacker->punchStage < LAST_PUNCH_STAGE) {
-        ++attacker->punchStage;
-        ++attacker->punchFrames;
-    } else {
-        attacker->punchStage = 0;
-        attacker->punchFrames = 0;
-    }
-    return scored;
-}
-
 // 1 when a punch that `own` starts now, walking at `velX`, `velY`, scores
 // before the player does, both walking on as they walk now (knock-back
 // included) through the frames the punch reaches out: the fight's order of
@@ -282,8 +258,8 @@ int punch_will_land(const Fighter *own, int32_t velX, int32_t velY, const Fighte
         fighter_move(&self, &other, ring);
         if (other.punchStage <= 1) fighter_set_punching_arm(&other, self.y);
         if (self.punchStage <= 1) fighter_set_punching_arm(&self, other.y);
-        if (punch_frame(&other, &self)) return 0;
-        if (punch_frame(&self, &other)) return 1;
+        if (fighter_punch_frame(&other, &self) & PUNCH_SCORED) return 0;
+        if (fighter_punch_frame(&self, &other) & PUNCH_SCORED) return 1;
         fighter_knock_back(&other);
         fighter_knock_back(&self);
     }

@@ -324,24 +324,24 @@ int fighter_check_punch(const Fighter *attacker, const Fighter *defender) {
     return 0;
 }
 
-void fighter_punch(Fighter *attacker, Fighter *defender) {
-    if (attacker->punchStage <= 0) return;
-
+int fighter_punch_frame(Fighter *attacker, Fighter *defender) {
+    if (attacker->punchStage <= 0) return 0;
+    int done = 0;
     if (fighter_check_punch(attacker, defender) && defender->knockFrames <= 0) {
         defender->knockFrames = KNOCK_BACK_FRAMES;
         defender->knockUp = attacker->punchArm;
         attacker->score += attacker->punchStage == 3 ? POINTS_FULL_REACH : POINTS_HALF_REACH;
         // A hit at half reach counts as having reached full reach, which skips the hold.
         if (attacker->punchStage == 2) attacker->punchStage = 3;
-        sounds_play(gPunchHit);
+        done |= PUNCH_SCORED;
     }
 
     if (attacker->punchStage == 3 && defender->knockFrames <= 0) {
         if (attacker->punchFrames % PUNCH_HOLD_DIVISOR != 0) {
             ++attacker->punchFrames;
-            return;
+            return done;
         }
-        sounds_play(gPunch);
+        done |= PUNCH_MISSED;
     }
 
     if (attacker->punchStage < LAST_PUNCH_STAGE) {
@@ -351,6 +351,13 @@ void fighter_punch(Fighter *attacker, Fighter *defender) {
         attacker->punchStage = 0;
         attacker->punchFrames = 0;
     }
+    return done;
+}
+
+void fighter_punch(Fighter *attacker, Fighter *defender) {
+    const int done = fighter_punch_frame(attacker, defender);
+    if (done & PUNCH_SCORED) sounds_play(gPunchHit);
+    if (done & PUNCH_MISSED) sounds_play(gPunch);
 }
 
 void fighter_knock_back(Fighter *fighter) {

@@ -128,7 +128,16 @@ void fighter_set_punching_arm(Fighter *fighter, int32_t otherY);
 // 1 when the attacker's fist reaches the defender's nose this frame.
 int fighter_check_punch(const Fighter *attacker, const Fighter *defender);
 
-// Advances the attacker's punch one frame and applies a hit.
+// What one frame of a punch did, as bits.
+inline constexpr int PUNCH_SCORED = 1;  // the fist reached the nose: points added, the defender knocked back
+inline constexpr int PUNCH_MISSED = 2;  // the fist left full reach without a hit
+
+// Advances the attacker's punch one frame and applies a hit, without a sound;
+// returns the PUNCH_* bits of what happened. A copy of the boxers can play a
+// punch ahead through it exactly as the bout will.
+int fighter_punch_frame(Fighter *attacker, Fighter *defender);
+
+// Advances the attacker's punch one frame and applies a hit, with its sound.
 void fighter_punch(Fighter *attacker, Fighter *defender);
 
 // Advances the knock-back one frame.

@@ -5,22 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/context.hpp"
-#include "core/state_machine.hpp"
 #include "base/utility.hpp"
-#include "fight/cpu_logic.hpp"
-#include "fight/fighter.hpp"
-#include "fight/game.hpp"
+#include "support/cpu_bout_fixture.hpp"
 
 namespace {
 
 constexpr int BOUTS = 24;
 constexpr int BOUT_FRAMES = 120 * 30;  // two minutes of 33 ms frames
-constexpr uint32_t FRAME_MS = 33;
-
-uint32_t boutTicks = 0;
-uint32_t bout_clock() { return boutTicks; }
-
 // A steady, fair player: it looks every fourth frame (a reaction of about
 // 130 ms), lines its fist up with the opponent's nose and walks in to half
 // reach, punches when in line and close, and now and then strays. It draws on
@@ -77,60 +68,31 @@ struct Outcome {
     int32_t foreignSteps;  // frames on which its velocity was not one a player's keys give
 };
 
-class CpuBoutTest : public ::testing::Test {
+class CpuBoutTest : public CpuBoutFixture {
   protected:
-    StateMachine machine{};
-
-    void SetUp() override {
-        context = Context{};
-        context.windowWidth = 800;
-        context.windowHeight = 640;
-        context.soundOn = 0;
-        context.fightTime = 120;
-        context.fighter1Color = 1;
-        context.fighter2Color = 2;
-        context.gameMode = MODE_CPU;
-        context_calc_units();
-        context_calc_ring();
-        state_init(&machine, nullptr);
-        context.stateMachine = &machine;
-        cpu_logic_set_clock(bout_clock);
-    }
-
-    void TearDown() override {
-        cpu_logic_set_clock(nullptr);
-        context.stateMachine = nullptr;
-    }
-
     // One bout of two minutes (or until 99 points), the fight's own update
     // doing every rule; both sides seeded by `seed`.
     Outcome bout(int32_t difficulty, unsigned seed) {
-        context.difficulty = difficulty;
-        context.frameCount = 0;
-        std::srand(seed);
         ScriptedPlayer player{seed * 2654435761u};
-        boutTicks = 1000;
-        Game game{};
-        machine.stateObject = &game;
-        game_load(&game);
         Outcome outcome{};
-        for (int32_t frame = 0; frame < BOUT_FRAMES && game.running; ++frame) {
-            player.play(game.boxer1, game.boxer2, frame);
-            const Fighter before = *game.boxer2;
-            game_update(&game);
-            const Fighter *cpu = game.boxer2;
-            outcome.thrown += before.punchStage == 0 && cpu->punchStage != 0;
-            outcome.landed += cpu->score != before.score;
-            bool walks = (cpu->velX == 0 || std::abs(cpu->velX) == cpu->speedX) &&
-                         (cpu->velY == 0 || std::abs(cpu->velY) == cpu->speedY);
-            outcome.foreignSteps += !walks;
-            ++context.frameCount;
-            boutTicks += FRAME_MS;
-        }
-        outcome.player = game.boxer1->score;
-        outcome.cpu = game.boxer2->score;
-        game_unload(&game);
-        machine.stateObject = nullptr;
+        Fighter before{};
+        play_bout(
+            difficulty,
+            seed,
+            BOUT_FRAMES,
+            [](Game *) {},
+            [&](Game *game, int32_t frame) {
+                player.play(game->boxer1, game->boxer2, frame);
+                before = *game->boxer2;
+            },
+            [&](Game *game, int32_t) {
+                const Fighter *cpu = game->boxer2;
+                outcome.thrown += before.punchStage == 0 && cpu->punchStage != 0;
+                outcome.landed += cpu->score != before.score;
+                outcome.foreignSteps += !cpu_bout_walks_as_a_player(cpu);
+                outcome.player = game->boxer1->score;
+                outcome.cpu = cpu->score;
+            });
         return outcome;
     }
 

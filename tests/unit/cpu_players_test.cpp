@@ -7,22 +7,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/context.hpp"
-#include "core/state_machine.hpp"
 #include "base/utility.hpp"
-#include "fight/cpu_logic.hpp"
-#include "fight/fighter.hpp"
-#include "fight/game.hpp"
+#include "support/cpu_bout_fixture.hpp"
 
 namespace {
 
 constexpr int32_t FRAMES_PER_S = 30;
 constexpr int32_t BOUT_FRAMES = 60 * FRAMES_PER_S;  // a bout of 60 s
-constexpr uint32_t FRAME_MS = 33;
 constexpr int32_t WINDOW_FRAMES = 10 * FRAMES_PER_S;
-
-uint32_t boutTicks = 0;
-uint32_t bout_clock() { return boutTicks; }
 
 enum PlayerKind { STILL, WALKER, CORNER, CIRCLER, MIRROR, PUNCHER, PLAYER_KINDS };
 const char *const player_names[PLAYER_KINDS] = {
@@ -104,30 +96,9 @@ struct Outcome {
     int32_t foreignSteps;           // frames on which its velocity was not one a player's keys give
 };
 
-class CpuPlayersTest : public ::testing::Test {
+class CpuPlayersTest : public CpuBoutFixture {
   protected:
-    StateMachine machine{};
-
-    void SetUp() override {
-        context = Context{};
-        context.windowWidth = 800;
-        context.windowHeight = 640;
-        context.soundOn = 0;
-        context.fightTime = 60;
-        context.fighter1Color = 1;
-        context.fighter2Color = 2;
-        context.gameMode = MODE_CPU;
-        context_calc_units();
-        context_calc_ring();
-        state_init(&machine, nullptr);
-        context.stateMachine = &machine;
-        cpu_logic_set_clock(bout_clock);
-    }
-
-    void TearDown() override {
-        cpu_logic_set_clock(nullptr);
-        context.stateMachine = nullptr;
-    }
+    CpuPlayersTest() { boutSeconds = 60; }
 
     // One bout of 60 s (or until 99 points) through the fight's own update; a
     // player spot of null leaves both boxers where a bout starts them. With
@@ -135,43 +106,35 @@ class CpuPlayersTest : public ::testing::Test {
     // bout lasts its 60 s whatever the score (nothing in the play reads it).
     Outcome bout(PlayerKind kind, int32_t difficulty, unsigned seed, const Spot *playerSpot = nullptr,
                  const Spot *cpuSpot = nullptr, bool fullTime = false) {
-        context.difficulty = difficulty;
-        context.frameCount = 0;
-        std::srand(seed);
-        boutTicks = 1000;
-        Game game{};
-        machine.stateObject = &game;
-        game_load(&game);
-        if (playerSpot) {
-            fighter_set_pos_from_unit(playerSpot->unitX, playerSpot->unitY, game.boxer1);
-            game.boxer1->side = playerSpot->side;
-        }
-        if (cpuSpot) {
-            fighter_set_pos_from_unit(cpuSpot->unitX, cpuSpot->unitY, game.boxer2);
-            game.boxer2->side = cpuSpot->side;
-        }
         Outcome outcome{};
         int32_t banked = 0;
-        for (int32_t frame = 0; frame < BOUT_FRAMES && game.running; ++frame) {
-            play(kind, game.boxer1, game.boxer2, frame);
-            const int32_t before = game.boxer2->score;
-            game_update(&game);
-            const Fighter *cpu = game.boxer2;
+        int32_t before = 0;
+        auto place = [&](Game *game) {
+            if (playerSpot) {
+                fighter_set_pos_from_unit(playerSpot->unitX, playerSpot->unitY, game->boxer1);
+                game->boxer1->side = playerSpot->side;
+            }
+            if (cpuSpot) {
+                fighter_set_pos_from_unit(cpuSpot->unitX, cpuSpot->unitY, game->boxer2);
+                game->boxer2->side = cpuSpot->side;
+            }
+        };
+        auto step = [&](Game *game, int32_t frame) {
+            play(kind, game->boxer1, game->boxer2, frame);
+            before = game->boxer2->score;
+        };
+        auto look = [&](Game *game, int32_t frame) {
+            Fighter *cpu = game->boxer2;
             if (cpu->score != before) outcome.landings.push_back(frame);
             if (fullTime && cpu->score >= WINNING_SCORE - POINTS_HALF_REACH) {
                 banked += cpu->score;
-                game.boxer2->score = 0;
+                cpu->score = 0;
             }
-            bool walks = (cpu->velX == 0 || std::abs(cpu->velX) == cpu->speedX) &&
-                         (cpu->velY == 0 || std::abs(cpu->velY) == cpu->speedY);
-            outcome.foreignSteps += !walks;
-            ++context.frameCount;
-            boutTicks += FRAME_MS;
-        }
-        outcome.player = game.boxer1->score;
-        outcome.cpu = banked + game.boxer2->score;
-        game_unload(&game);
-        machine.stateObject = nullptr;
+            outcome.foreignSteps += !cpu_bout_walks_as_a_player(cpu);
+            outcome.player = game->boxer1->score;
+            outcome.cpu = banked + cpu->score;
+        };
+        play_bout(difficulty, seed, BOUT_FRAMES, place, step, look);
         return outcome;
     }
 };
