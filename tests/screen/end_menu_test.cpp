@@ -243,10 +243,10 @@ TEST_F(EndScreen, ALostLanPeerShowsDisconnected) {
 }
 
 TEST_F(EndScreen, TheBoxersWearTheColoursOfTheSettingsEvenAfterALanFight) {
-    context_get()->fighter1Color = 2;
-    context_get()->fighter2Color = 1;
-    netInfo.fighter1Color = 1;
-    netInfo.fighter2Color = 2;
+    context_get()->fighter1Color = FIGHTER_COLOR_BLACK;
+    context_get()->fighter2Color = FIGHTER_COLOR_WHITE;
+    netInfo.fighter1Color = FIGHTER_COLOR_WHITE;
+    netInfo.fighter2Color = FIGHTER_COLOR_BLACK;
     netInfo.heartbeat = SDL_GetTicks();
     enter_end(MODE_LAN, 0, 0);
     std::vector<uint32_t> frame = render_frame();

@@ -34,8 +34,8 @@ class GameTest : public ::testing::Test {
         context_calc_ring();
         context.soundOn = 0;
         context.fightTime = 120;
-        context.fighter1Color = 1;
-        context.fighter2Color = 2;
+        context.fighter1Color = FIGHTER_COLOR_WHITE;
+        context.fighter2Color = FIGHTER_COLOR_BLACK;
         context.netInfo = &netInfo;
         std::memset(&netInfo, 0, sizeof netInfo);
         state_init(&machine, nullptr);
@@ -118,21 +118,23 @@ TEST_F(GameTest, LoadPlacesTheFightersAndStartsTheClock) {
     EXPECT_EQ(game->boxer2->x, 132 + 86 * 4);
     EXPECT_EQ(game->boxer2->y, 80 + 54 * 5);
     EXPECT_EQ(game->boxer2->side, 1);
-    EXPECT_EQ(game->boxer1->color, graphics_get_color(1));
-    EXPECT_EQ(game->boxer2->color, graphics_get_color(2));
+    EXPECT_EQ(game->boxer1->color, graphics_get_color(FIGHTER_COLOR_WHITE));
+    EXPECT_EQ(game->boxer2->color, graphics_get_color(FIGHTER_COLOR_BLACK));
     ASSERT_NE(game->cpu, nullptr);
     EXPECT_EQ(game->cpu->nextTacticAt, 0);
 }
 
 TEST_F(GameTest, ModesPickTheOpponentAndTheColours) {
-    netInfo.fighter1Color = 2;
-    netInfo.fighter2Color = 1;
+    netInfo.fighter1Color = FIGHTER_COLOR_BLACK;
+    netInfo.fighter2Color = FIGHTER_COLOR_WHITE;
     struct Case {
         uint8_t mode;
         bool cpu;
         uint16_t color1, color2;
     };
-    const Case cases[] = {{MODE_LOCAL, false, 1, 2}, {MODE_LAN, false, 2, 1}, {MODE_CPU, true, 1, 2}};
+    const Case cases[] = {{MODE_LOCAL, false, FIGHTER_COLOR_WHITE, FIGHTER_COLOR_BLACK},
+                          {MODE_LAN, false, FIGHTER_COLOR_BLACK, FIGHTER_COLOR_WHITE},
+                          {MODE_CPU, true, FIGHTER_COLOR_WHITE, FIGHTER_COLOR_BLACK}};
     for (const Case &c : cases) {
         enter(c.mode);
         EXPECT_EQ(game->cpu != nullptr, c.cpu) << "mode " << int(c.mode);

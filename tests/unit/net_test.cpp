@@ -117,8 +117,8 @@ TEST(NetResetPeerInfo, ForgetsThePeerAndKeepsTheRoom) {
     netInfo.isHost = 1;
     netInfo.ipVersion = 'a';
     netInfo.fightTime = 45;
-    netInfo.fighter1Color = 2;
-    netInfo.fighter2Color = 1;
+    netInfo.fighter1Color = FIGHTER_COLOR_BLACK;
+    netInfo.fighter2Color = FIGHTER_COLOR_WHITE;
     netInfo.port = 5555;
     netInfo.receivedMsgNumber = 17;
     netInfo.sentMsgNumber = 33;
@@ -149,8 +149,8 @@ TEST(NetResetPeerInfo, ForgetsThePeerAndKeepsTheRoom) {
     EXPECT_EQ(netInfo.isHost, 1);
     EXPECT_STREQ(netInfo.roomId, "AB12cdEF");
     EXPECT_STREQ(netInfo.username, "champ");
-    EXPECT_EQ(netInfo.fighter1Color, 2);
-    EXPECT_EQ(netInfo.fighter2Color, 1);
+    EXPECT_EQ(netInfo.fighter1Color, FIGHTER_COLOR_BLACK);
+    EXPECT_EQ(netInfo.fighter2Color, FIGHTER_COLOR_WHITE);
     EXPECT_STREQ(netInfo.groupIp, "239.1.1.1");
     EXPECT_EQ(netInfo.port, 5555);
     EXPECT_EQ(netInfo.ipVersion, 'a');
