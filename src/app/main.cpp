@@ -161,8 +161,8 @@ int context_init() {
     ctx->soundOn = 1;
     ctx->difficulty = DIFFICULTY_EASY;
     ctx->fightTime = FIGHT_TIME_DEFAULT;
-    ctx->fighter1Color = 1;
-    ctx->fighter2Color = 2;
+    ctx->fighter1Color = FIGHTER_COLOR_WHITE;
+    ctx->fighter2Color = FIGHTER_COLOR_BLACK;
 
     SDL_GetWindowSize(gWindow, &ctx->windowWidth, &ctx->windowHeight);
     ctx->fontSize = ctx->windowHeight / 25;
@@ -216,10 +216,10 @@ void main_choose_window(int32_t savedWidth, int32_t savedHeight) {
     screen_height = savedHeight;
 }
 
-bool init() {
+int init() {
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::printf("SDL could not init! SDL Error: %s\n", SDL_GetError());
-        return false;
+        return 0;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     gWindow = SDL_CreateWindow("Kanvel Boxing",
@@ -230,7 +230,7 @@ bool init() {
                                SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!gWindow) {
         std::printf("Window could not be created! SDL ERROR: %s\n", SDL_GetError());
-        return false;
+        return 0;
     }
     gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_ACCELERATED);
     if (!gRenderer) {
@@ -239,7 +239,7 @@ bool init() {
         gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
         if (!gRenderer) {
             std::printf("Renderer could not be created! SDL Error: %s\n", SDL_GetError());
-            return false;
+            return 0;
         }
     }
     // Every screen lays out for the size the window opened with; a window
@@ -253,14 +253,14 @@ bool init() {
     SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(gRenderer, 255, 255, 255, 255);
 
-    bool ok = true;
+    int ok = 1;
     if (!(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG)) {
         std::printf("SDL_image could not init! SDL_image error: %s\n", IMG_GetError());
-        ok = false;
+        ok = 0;
     }
     if (TTF_Init() == -1) {
         std::printf("SDL_ttf could not init! SDL_ttf error: %s\n", TTF_GetError());
-        ok = false;
+        ok = 0;
     }
     open_sound();
     return ok;

@@ -20,10 +20,11 @@ int main_parse_args(int argc, char *argv[]);
 // command line gave a size.
 void main_choose_window(int32_t savedWidth, int32_t savedHeight);
 
-// Starts SDL and its companions, the window and the renderer; true when all
-// started. Sound is not needed: without a device it sets the Context's
-// soundMissing, says so in one line, and the game plays silent.
-bool init();
+// Starts SDL and its companions, the window and the renderer. Returns 1 when
+// all started; prints one line for each that failed and returns 0. Sound is
+// not needed: without a device it sets the Context's soundMissing, says so in
+// one line, and the game plays silent.
+int init();
 
 // Releases media, renderer, window and libraries; safe after any start-up failure.
 void close_sdl_window();

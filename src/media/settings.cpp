@@ -1,11 +1,8 @@
-// src/media/settings.cpp
+// src/media/settings.cpp — the settings file: its table, the reader and writer, the merge on save.
 #include "media/settings.hpp"
-
-#include <SDL.h>
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,7 +10,7 @@
 #include "base/files.hpp"
 #include "base/utf8.hpp"
 #include "base/utility.hpp"
-#include "core/context.hpp"
+#include "media/settings_table.hpp"
 #include "media/window.hpp"
 #include "net/net.hpp"
 
@@ -77,21 +74,6 @@ struct Reading {
     const char *why;  // FOUND_DAMAGED: what is wrong; FOUND_FOREIGN: what stands there
 };
 
-// What was last seen of the settings that the game changes in place.
-struct Watched {
-    uint8_t soundOn;
-    int32_t difficulty;
-    int32_t fightTime;
-    uint16_t fighter1Color;
-    uint16_t fighter2Color;
-    char username[USERNAME_SIZE];
-    int fullscreen;
-    int32_t width;  // the window's size as last looked at
-    int32_t height;
-    uint32_t sizeSince;  // ticks at which it took that size
-    int sizePending;     // 1 while that size is not yet kept
-};
-
 Table kept;    // this run's settings
 Table onDisk;  // the file as a save finds it, which that save writes back with this run's changes
 // The keys this run changed (or dropped) since it last saved: only those
@@ -102,10 +84,6 @@ char path[SETTINGS_PATH_SIZE];
 int havePath = 0;
 int handsOff = 0;  // 1 when a damaged file could not be set aside, or no plain file stands there: it is never touched
 int toldUnsaved = 0;  // the one line about an unwritable folder has been printed
-int watching = 0;
-Watched seen;
-
-constexpr const char *switch_text(int on) { return on ? "on" : "off"; }
 
 int valid_utf8(std::string_view text) {
     for (size_t i = 0, step = 0; i < text.size(); i += step) {
@@ -403,16 +381,71 @@ void mark_pending(std::string_view key) {
     std::snprintf(pending[pendingCount++], SETTINGS_KEY_SIZE, "%.*s", static_cast<int>(key.size()), key.data());
 }
 
-// Keeps a value this run chose, to be saved; 1 when it changed.
-int change(std::string_view key, std::string_view value) {
+}  // namespace
+
+int settings_path(char *out, size_t size) { return files_config_path(out, size, SETTINGS_FOLDER, SETTINGS_FILE); }
+
+void settings_forget() {
+    kept.count = 0;
+    pendingCount = 0;
+    havePath = 0;
+    handsOff = 0;
+    toldUnsaved = 0;
+    path[0] = '\0';
+    settings_unwatch();
+}
+
+void settings_load() {
+    settings_forget();
+    havePath = settings_path(path, sizeof path);
+    if (!havePath) {
+        std::puts("Settings have no home: neither XDG_CONFIG_HOME nor HOME is set; they last until the game closes.");
+        return;
+    }
+    Reading reading = read_settings(&kept);
+    if (reading.found == FOUND_FOREIGN) {
+        tell_foreign(reading.why, 1);
+        return;
+    }
+    if (reading.found != FOUND_DAMAGED || !set_aside_damaged(reading)) return;
+    // The clean file put in its place holds all that could be read.
+    for (int i = 0; i < kept.count; ++i) mark_pending(kept.entries[i].key);
+    settings_save();
+}
+
+const char *settings_get(const char *key) {
+    const Entry *entry = find(&kept, key);
+    return entry ? entry->value : nullptr;
+}
+
+int settings_set(const char *key, const char *value) {
+    const char *why = refusal(key, value);
+    if (!why && !find(&kept, key) && kept.count == SETTINGS_MAX_ENTRIES) why = "too many settings";
+    if (why) {
+        std::printf("Setting %s not kept: %s.\n", key, why);
+        return 0;
+    }
+    if (settings_change(key, value)) settings_save();
+    return 1;
+}
+
+const char *settings_refusal(const char *key, const char *value) { return refusal(key, value); }
+
+int settings_change(const char *key, const char *value) {
     if (!keep(&kept, key, value, 0)) return 0;
     mark_pending(key);
     return 1;
 }
 
-// Writes this run's changes into the file as it stands now, so that what
-// another game sharing the file saved meanwhile stays.
-int save() {
+int settings_drop(const char *key) {
+    Entry *entry = find(&kept, key);
+    if (!entry) return 0;
+    mark_pending(key);
+    drop(&kept, entry);
+    return 1;
+}
+
+int settings_save() {
     if (!havePath || handsOff) return 0;
     if (!files_make_folders(path)) {
         tell_unsaved(files_error());
@@ -447,192 +480,4 @@ int save() {
     }
     files_unlock(&lock);
     return ok;
-}
-
-int32_t int_value(const char *key, int32_t fallback) {
-    const char *value = settings_get(key);
-    int32_t number = 0;
-    return value && read_int(value, &number) ? number : fallback;
-}
-
-int switch_value(const char *key, int fallback) {
-    const char *value = settings_get(key);
-    return value ? std::strcmp(value, "on") == 0 : fallback;
-}
-
-uint16_t color_value(const char *key, uint16_t fallback) {
-    const char *value = settings_get(key);
-    if (!value) return fallback;
-    return std::strcmp(value, "white") == 0 ? 1 : 2;
-}
-
-const char *color_text(uint16_t color) { return color == 1 ? "white" : "black"; }
-
-void look(Watched *now) {
-    const Context *ctx = context_get();
-    *now = seen;
-    now->soundOn = ctx->soundOn;
-    now->difficulty = ctx->difficulty;
-    now->fightTime = ctx->fightTime;
-    now->fighter1Color = ctx->fighter1Color;
-    now->fighter2Color = ctx->fighter2Color;
-    std::snprintf(now->username, sizeof now->username, "%s", netInfo.username);
-    now->fullscreen = window_is_fullscreen();
-}
-
-}  // namespace
-
-int settings_path(char *out, size_t size) { return files_config_path(out, size, SETTINGS_FOLDER, SETTINGS_FILE); }
-
-void settings_forget() {
-    kept.count = 0;
-    pendingCount = 0;
-    havePath = 0;
-    handsOff = 0;
-    toldUnsaved = 0;
-    watching = 0;
-    path[0] = '\0';
-    seen = Watched{};
-}
-
-void settings_load() {
-    settings_forget();
-    havePath = settings_path(path, sizeof path);
-    if (!havePath) {
-        std::puts("Settings have no home: neither XDG_CONFIG_HOME nor HOME is set; they last until the game closes.");
-        return;
-    }
-    Reading reading = read_settings(&kept);
-    if (reading.found == FOUND_FOREIGN) {
-        tell_foreign(reading.why, 1);
-        return;
-    }
-    if (reading.found != FOUND_DAMAGED || !set_aside_damaged(reading)) return;
-    // The clean file put in its place holds all that could be read.
-    for (int i = 0; i < kept.count; ++i) mark_pending(kept.entries[i].key);
-    save();
-}
-
-const char *settings_get(const char *key) {
-    const Entry *entry = find(&kept, key);
-    return entry ? entry->value : nullptr;
-}
-
-int settings_set(const char *key, const char *value) {
-    const char *why = refusal(key, value);
-    if (!why && !find(&kept, key) && kept.count == SETTINGS_MAX_ENTRIES) why = "too many settings";
-    if (why) {
-        std::printf("Setting %s not kept: %s.\n", key, why);
-        return 0;
-    }
-    if (change(key, value)) save();
-    return 1;
-}
-
-void settings_apply() {
-    Context *ctx = context_get();
-    ctx->soundOn = static_cast<uint8_t>(switch_value("sound", ctx->soundOn));
-    const char *difficulty = settings_get("difficulty");
-    if (difficulty) ctx->difficulty = std::strcmp(difficulty, "hard") == 0 ? DIFFICULTY_HARD : DIFFICULTY_EASY;
-    ctx->fightTime = int_value("fight_time", ctx->fightTime);
-    ctx->fighter1Color = color_value("fighter1_color", ctx->fighter1Color);
-    ctx->fighter2Color = color_value("fighter2_color", ctx->fighter2Color);
-    const char *name = settings_get("lan_name");
-    if (name) {
-        // The reader has held the name to the field already; appending whole characters keeps it so.
-        netInfo.username[0] = '\0';
-        utf8_append(netInfo.username, sizeof netInfo.username, name);
-    }
-}
-
-void settings_window(int32_t *width, int32_t *height, int *fullscreen) {
-    *width = int_value("window_width", 0);
-    *height = int_value("window_height", 0);
-    if (*width == 0 || *height == 0) *width = *height = 0;
-    *fullscreen = switch_value("fullscreen", 0);
-}
-
-void settings_peers(int given) {
-    char key[SETTINGS_KEY_SIZE];
-    if (given == 0) {
-        for (int n = 1; n <= NET_PEER_MAX; ++n) {
-            std::snprintf(key, sizeof key, "peer.%d", n);
-            const char *host = settings_get(key);
-            if (host) net_add_peer(host);
-        }
-        return;
-    }
-    int changed = 0;
-    for (int n = 1; n <= NET_PEER_MAX; ++n) {
-        std::snprintf(key, sizeof key, "peer.%d", n);
-        const char *host = net_peer_host(n - 1);
-        Entry *entry = find(&kept, key);
-        if (host && !refusal(key, host)) {
-            changed |= change(key, host);
-        } else if (entry) {
-            mark_pending(key);
-            drop(&kept, entry);
-            changed = 1;
-        }
-    }
-    if (changed) save();
-}
-
-void settings_watch() {
-    look(&seen);
-    seen.sizePending = 0;
-    if (gWindow) SDL_GetWindowSize(gWindow, &seen.width, &seen.height);
-    watching = 1;
-}
-
-void settings_frame() {
-    if (!watching) return;
-    Watched now;
-    look(&now);
-    int changed = 0;
-    char number[16];
-    if (now.soundOn != seen.soundOn) changed |= change("sound", switch_text(now.soundOn));
-    if (now.difficulty != seen.difficulty)
-        changed |= change("difficulty", now.difficulty == DIFFICULTY_HARD ? "hard" : "easy");
-    if (now.fightTime != seen.fightTime) {
-        std::snprintf(number, sizeof number, "%d", now.fightTime);
-        changed |= change("fight_time", number);
-    }
-    if (now.fighter1Color != seen.fighter1Color || now.fighter2Color != seen.fighter2Color) {
-        changed |= change("fighter1_color", color_text(now.fighter1Color));
-        changed |= change("fighter2_color", color_text(now.fighter2Color));
-    }
-    // A name is only kept whole: one cut inside a character would not read back.
-    // The name a host calls this player by is the host's, not the player's to keep.
-    if (std::strcmp(now.username, seen.username) != 0 && !netInfo.nameFromHost && valid_utf8(now.username) &&
-        !has_control(now.username)) {
-        changed |= change("lan_name", now.username);
-    }
-    if (now.fullscreen != seen.fullscreen) changed |= change("fullscreen", switch_text(now.fullscreen));
-
-    // Only a window's own size counts: fullscreen covers the screen without choosing a size.
-    int32_t width = now.width, height = now.height;
-    if (gWindow && !now.fullscreen) SDL_GetWindowSize(gWindow, &width, &height);
-    uint32_t ticks = SDL_GetTicks();
-    if (width != now.width || height != now.height) {
-        now.width = width;
-        now.height = height;
-        now.sizeSince = ticks;
-        now.sizePending = 1;
-    }
-    if (now.sizePending && ticks - now.sizeSince >= SETTINGS_RESIZE_SETTLE_MS) {
-        now.sizePending = 0;
-        std::snprintf(number, sizeof number, "%d", now.width);
-        changed |= change("window_width", number);
-        std::snprintf(number, sizeof number, "%d", now.height);
-        changed |= change("window_height", number);
-    }
-    seen = now;
-    if (changed) save();
-}
-
-void settings_flush() {
-    if (!watching || !seen.sizePending) return;
-    seen.sizeSince = SDL_GetTicks() - SETTINGS_RESIZE_SETTLE_MS;
-    settings_frame();
 }

@@ -15,6 +15,8 @@ inline constexpr uint32_t SETTINGS_RESIZE_SETTLE_MS = 500;
 inline constexpr const char *SETTINGS_FOLDER = "kanvel-boxing";
 inline constexpr const char *SETTINGS_FILE = "settings.conf";
 
+// The file and its table (settings.cpp).
+
 // The settings file: $XDG_CONFIG_HOME/kanvel-boxing/settings.conf, else
 // $HOME/.config/kanvel-boxing/settings.conf; on Windows
 // %APPDATA%\kanvel-boxing\settings.conf. Returns 0 when those variables are
@@ -44,6 +46,8 @@ const char *settings_get(const char *key);
 // the file keeps its own changes. Returns 1 when kept; 0
 // (with one line) for a bad key or value, or a known key's value out of range.
 int settings_set(const char *key, const char *value);
+
+// The rest (settings_watch.cpp) ties the table to the game's records.
 
 // Puts the kept sound, difficulty, fight time, colours and LAN name into the
 // Context and the network record; what the file does not hold keeps its default.

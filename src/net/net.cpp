@@ -29,7 +29,6 @@ constexpr char IP_VERSION_4 = 'a';
 constexpr char GROUP_IP[] = "239.1.1.1";
 constexpr uint16_t GAME_PORT = 5555;
 constexpr unsigned DATAGRAM_MAX = MESSAGE_SIZE;
-constexpr unsigned RECEIVE_FAILED = NET_RECEIVE_BUFFER;
 
 sockaddr_in make_address(uint32_t address, uint16_t port) {
     sockaddr_in result;
@@ -285,8 +284,8 @@ int net_init(int mode) {
     netInfo.ipVersion = IP_VERSION_4;
     netInfo.port = GAME_PORT;
     netInfo.fightTime = FIGHT_TIME_DEFAULT;
-    netInfo.fighter1Color = 1;
-    netInfo.fighter2Color = 2;
+    netInfo.fighter1Color = FIGHTER_COLOR_WHITE;
+    netInfo.fighter2Color = FIGHTER_COLOR_BLACK;
     openMode = mode;
     reachedLink = NET_LINK_NONE;
     if (!sock_startup()) {
@@ -383,10 +382,14 @@ void net_clear_peers() {
 }
 
 int net_close() {
-    if (socket_in_out == NET_NO_SOCKET) return -1;
+    if (socket_in_out == NET_NO_SOCKET) return 1;
     int result = sock_close(socket_in_out);
     socket_in_out = NET_NO_SOCKET;
-    return result;
+    if (result != 0) {
+        std::printf("Error closing the socket - %d\n", sock_error());
+        return 0;
+    }
+    return 1;
 }
 
 void net_teardown() {
@@ -454,7 +457,7 @@ int net_send_udp_abstract(char kind, const void *data, int length) {
 
 unsigned net_receive_udp(char *buffer, unsigned size) {
     len = sizeof fromAddr;
-    if (!buffer || size == 0) return RECEIVE_FAILED;
+    if (!buffer || size == 0) return NET_RECEIVE_FAILED;
     std::memset(buffer, 0, size);
     // Keep the last byte for the terminator, whatever the caller's size.
     unsigned capacity = size - 1 < DATAGRAM_MAX ? size - 1 : DATAGRAM_MAX;
@@ -465,7 +468,7 @@ unsigned net_receive_udp(char *buffer, unsigned size) {
     if (got == SOCK_RECEIVE_FAILED) {
         std::printf("Error receiving- %d\n", sock_error());
         std::memset(buffer, 0, size);
-        return RECEIVE_FAILED;
+        return NET_RECEIVE_FAILED;
     }
     if (got == SOCK_RECEIVE_TOO_LONG) {
         std::memset(buffer, 0, size);

@@ -20,6 +20,8 @@ inline constexpr int NET_READ_WRITE = NET_READABLE | NET_WRITABLE;
 // Every message of the game is one datagram of this many bytes.
 inline constexpr int MESSAGE_SIZE = 150;
 inline constexpr unsigned NET_RECEIVE_BUFFER = MESSAGE_SIZE + 1;  // a datagram and a terminator
+// What net_receive_udp returns when it reads nothing: more than any datagram it reads.
+inline constexpr unsigned NET_RECEIVE_FAILED = NET_RECEIVE_BUFFER;
 
 inline constexpr int USERNAME_LENGTH = 10;
 inline constexpr int USERNAME_SIZE = USERNAME_LENGTH + 1;
@@ -40,6 +42,10 @@ inline constexpr int NET_PEER_HOST_SIZE = 256;
 
 // A peer, lobby or fight, or a listed room not heard for longer than this is gone.
 inline constexpr uint32_t NET_PEER_SILENCE_MS = 5000;
+
+// The boxers' palette indices, as the Context, NetInfo and the messages carry them.
+inline constexpr uint16_t FIGHTER_COLOR_WHITE = 1;
+inline constexpr uint16_t FIGHTER_COLOR_BLACK = 2;
 
 struct NetInfo {
     uint8_t guestJoined;     // 1 once a guest has joined the room this player hosts
@@ -122,7 +128,9 @@ int net_peer_look_ups();
 // Forgets every peer; a look-up still running ends unheard, even if it fails.
 void net_clear_peers();
 
-// Closes the socket; returns the close result (-1 when none was open).
+// Closes the socket. Returns 1 when none is open any more (none was, or it
+// closed); prints one line and returns 0 when the system's close failed,
+// the socket being forgotten all the same.
 int net_close();
 
 // Closes the socket and ends the system's sockets, at the end of the run.
@@ -144,7 +152,9 @@ void net_print_info();
 int net_send_udp_abstract(char kind, const void *data, int length);
 
 // Reads one datagram of at most 150 bytes into a zero-filled buffer of at least
-// 151 bytes; returns the byte count, or 151 on failure.
+// 151 bytes. Returns its byte count; 0 (quietly) for a datagram too long,
+// dropped unread; NET_RECEIVE_FAILED when nothing could be read (with one
+// line when the socket failed, none for a missing buffer).
 unsigned net_receive_udp(char *buffer, unsigned size);
 
 // Dotted text of the last sender's address (overwritten by the next call); null

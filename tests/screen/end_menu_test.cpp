@@ -22,8 +22,6 @@ namespace {
 constexpr int W = 800;
 constexpr int H = 640;
 constexpr int ITEM_Y[2] = {448, 512};
-constexpr int ARROW_W = 40;
-constexpr int ARROW_MARGIN = 4;
 // Fighter boxes on the normal grid (units 4 x 5): 38 x 32 units, bands of 11, 10 and 11 rows.
 constexpr int BOX_W = 152;
 constexpr int BOX_H = 160;
@@ -76,37 +74,10 @@ std::vector<uint32_t> render_frame() {
     return fixture_read_frame();
 }
 
-// Checks the arrow pair on item `item`'s line, framing item 1's width, and none on the other.
+// Checks the arrow pair on item `item`'s line (1 or 2), framing item 1's width, and none on the other.
 void expect_arrows_on(const std::vector<uint32_t> &frame, int item) {
     const Texture &first = *menu()->itemTextures[0];
-    const int half = (W - first.width) / 2;
-    const int rightX = half - ARROW_W * 3 / 2;
-    const int leftX = half + first.width + ARROW_W / 2;
-    for (int i = 0; i < 2; ++i) {
-        const int line = ITEM_Y[i];
-        SDL_Rect before = fixture_drawn_in(
-            frame, SDL_Rect{0, line - ARROW_MARGIN * 2, rightX + ARROW_W, first.height + ARROW_MARGIN * 4});
-        SDL_Rect after = fixture_drawn_in(
-            frame, SDL_Rect{leftX, line - ARROW_MARGIN * 2, W - leftX, first.height + ARROW_MARGIN * 4});
-        if (i + 1 != item) {
-            EXPECT_EQ(before.w, 0) << "stray arrow on item " << i + 1;
-            EXPECT_EQ(after.w, 0) << "stray arrow on item " << i + 1;
-            continue;
-        }
-        const SDL_Rect arrows[2] = {before, after};
-        const int starts[2] = {rightX, leftX};
-        for (int a = 0; a < 2; ++a) {
-            SCOPED_TRACE(a == 0 ? "right-pointing arrow" : "left-pointing arrow");
-            EXPECT_GE(arrows[a].x, starts[a]);
-            EXPECT_LE(arrows[a].x, starts[a] + ARROW_MARGIN);
-            EXPECT_LE(arrows[a].x + arrows[a].w, starts[a] + ARROW_W);
-            EXPECT_GE(arrows[a].x + arrows[a].w, starts[a] + ARROW_W - ARROW_MARGIN);
-            EXPECT_GE(arrows[a].y, line);
-            EXPECT_LE(arrows[a].y, line + ARROW_MARGIN);
-            EXPECT_LE(arrows[a].y + arrows[a].h, line + first.height);
-            EXPECT_GE(arrows[a].y + arrows[a].h, line + first.height - ARROW_MARGIN);
-        }
-    }
+    fixture_expect_arrows(frame, ITEM_Y, 2, item - 1, first.width, first.height);
 }
 
 void expect_items(const std::vector<uint32_t> &frame, const char *first, int selected) {
@@ -272,10 +243,10 @@ TEST_F(EndScreen, ALostLanPeerShowsDisconnected) {
 }
 
 TEST_F(EndScreen, TheBoxersWearTheColoursOfTheSettingsEvenAfterALanFight) {
-    context_get()->fighter1Color = 2;
-    context_get()->fighter2Color = 1;
-    netInfo.fighter1Color = 1;
-    netInfo.fighter2Color = 2;
+    context_get()->fighter1Color = FIGHTER_COLOR_BLACK;
+    context_get()->fighter2Color = FIGHTER_COLOR_WHITE;
+    netInfo.fighter1Color = FIGHTER_COLOR_WHITE;
+    netInfo.fighter2Color = FIGHTER_COLOR_BLACK;
     netInfo.heartbeat = SDL_GetTicks();
     enter_end(MODE_LAN, 0, 0);
     std::vector<uint32_t> frame = render_frame();

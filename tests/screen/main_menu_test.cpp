@@ -20,9 +20,6 @@ namespace {
 constexpr int W = 800;
 constexpr int H = 640;
 constexpr int ITEM_Y[MAIN_MENU_ITEMS] = {256, 320, 384, 448, 512};
-constexpr int ARROW_W = 40;
-// The arrow images keep a small transparent margin round the shape.
-constexpr int ARROW_MARGIN = 4;
 
 MainMenuState *menu() { return static_cast<MainMenuState *>(context_state_machine()->stateObject); }
 
@@ -42,37 +39,10 @@ std::vector<uint32_t> render_frame() {
     return fixture_read_frame();
 }
 
-// Checks that a pair of arrows frames item 1's width on the line at y, and nothing else
-// stands in the arrows' columns on the other lines.
-void expect_arrows_on(const std::vector<uint32_t> &frame, int y) {
+// Checks the arrow pair on item `selected`'s line (0 to 4), framing item 1, and none on the others.
+void expect_arrows_on(const std::vector<uint32_t> &frame, int selected) {
     const Texture &first = menu()->items[0];
-    const int half = (W - first.width) / 2;
-    const int rightX = half - ARROW_W * 3 / 2;
-    const int leftX = half + first.width + ARROW_W / 2;
-    for (int line : ITEM_Y) {
-        const int top = line - ARROW_MARGIN * 2;
-        const int tall = first.height + ARROW_MARGIN * 4;
-        SDL_Rect before = fixture_drawn_in(frame, SDL_Rect{0, top, half - ARROW_W / 2, tall});
-        SDL_Rect after = fixture_drawn_in(frame, SDL_Rect{leftX, top, W - leftX, tall});
-        if (line != y) {
-            EXPECT_EQ(before.w, 0) << "stray arrow on line " << line;
-            EXPECT_EQ(after.w, 0) << "stray arrow on line " << line;
-            continue;
-        }
-        const SDL_Rect arrows[2] = {before, after};
-        const int starts[2] = {rightX, leftX};
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(i == 0 ? "right-pointing arrow" : "left-pointing arrow");
-            EXPECT_GE(arrows[i].x, starts[i]);
-            EXPECT_LE(arrows[i].x, starts[i] + ARROW_MARGIN);
-            EXPECT_LE(arrows[i].x + arrows[i].w, starts[i] + ARROW_W);
-            EXPECT_GE(arrows[i].x + arrows[i].w, starts[i] + ARROW_W - ARROW_MARGIN);
-            EXPECT_GE(arrows[i].y, line);
-            EXPECT_LE(arrows[i].y, line + ARROW_MARGIN);
-            EXPECT_LE(arrows[i].y + arrows[i].h, line + first.height);
-            EXPECT_GE(arrows[i].y + arrows[i].h, line + first.height - ARROW_MARGIN);
-        }
-    }
+    fixture_expect_arrows(frame, ITEM_Y, MAIN_MENU_ITEMS, selected, first.width, first.height);
 }
 
 // Checks that exactly item `selected` is drawn in red and the others dark, each at its line.
@@ -128,7 +98,7 @@ TEST_F(MainMenuScreen, EntersWithItemOneSelectedAndTheHostFlagCleared) {
 TEST_F(MainMenuScreen, DrawsItemsVersionAndArrowsWhereTheyBelong) {
     std::vector<uint32_t> frame = render_frame();
     expect_selected_drawn(frame, 1);
-    expect_arrows_on(frame, ITEM_Y[0]);
+    expect_arrows_on(frame, 0);
     // 0.98 x 640 is 627.2, truncated after taking the line's height off.
     const Texture &version = menu()->version;
     EXPECT_EQ(fixture_text_mismatches(frame, "Version: 1.0", gFontSmaller, text_color_dark, 12, 627 - version.height),
@@ -199,7 +169,7 @@ TEST_F(MainMenuScreen, UpAndDownMoveTheRedAndTheArrowsWithWrapAround) {
         SCOPED_TRACE("expecting item " + std::to_string(c.selected));
         EXPECT_EQ(menu()->selected, c.selected);
         expect_selected_drawn(frame, c.selected);
-        expect_arrows_on(frame, ITEM_Y[c.selected - 1]);
+        expect_arrows_on(frame, c.selected - 1);
     }
 }
 

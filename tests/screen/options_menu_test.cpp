@@ -21,8 +21,6 @@ constexpr int W = 800;
 constexpr int H = 640;
 constexpr int ROWS = 5;
 constexpr int ROW_Y[ROWS] = {192, 256, 320, 384, 448};
-constexpr int ARROW_W = 40;
-constexpr int ARROW_MARGIN = 4;
 constexpr SDL_Rect left_preview = {324, 384, 76, 64};
 constexpr SDL_Rect right_preview = {400, 384, 76, 64};
 
@@ -55,33 +53,7 @@ void press(SDL_Keycode key, int times = 1) {
 // Checks the arrow pair on row `row` (0 to 4), framing the difficulty text's width,
 // and that no other row has arrows.
 void expect_arrows_on(const std::vector<uint32_t> &frame, int row) {
-    const int half = (W - option3.width) / 2;
-    const int rightX = half - ARROW_W * 3 / 2;
-    const int leftX = half + option3.width + ARROW_W / 2;
-    for (int r = 0; r < ROWS; ++r) {
-        const int top = ROW_Y[r] - ARROW_MARGIN * 2;
-        const int tall = option3.height + ARROW_MARGIN * 4;
-        SDL_Rect before = fixture_drawn_in(frame, SDL_Rect{0, top, rightX + ARROW_W, tall});
-        SDL_Rect after = fixture_drawn_in(frame, SDL_Rect{leftX, top, W - leftX, tall});
-        if (r != row) {
-            EXPECT_EQ(before.w, 0) << "stray arrow on row " << r + 1;
-            EXPECT_EQ(after.w, 0) << "stray arrow on row " << r + 1;
-            continue;
-        }
-        const SDL_Rect arrows[2] = {before, after};
-        const int starts[2] = {rightX, leftX};
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(i == 0 ? "right-pointing arrow" : "left-pointing arrow");
-            EXPECT_GE(arrows[i].x, starts[i]);
-            EXPECT_LE(arrows[i].x, starts[i] + ARROW_MARGIN);
-            EXPECT_LE(arrows[i].x + arrows[i].w, starts[i] + ARROW_W);
-            EXPECT_GE(arrows[i].x + arrows[i].w, starts[i] + ARROW_W - ARROW_MARGIN);
-            EXPECT_GE(arrows[i].y, ROW_Y[r]);
-            EXPECT_LE(arrows[i].y, ROW_Y[r] + ARROW_MARGIN);
-            EXPECT_LE(arrows[i].y + arrows[i].h, ROW_Y[r] + option3.height);
-            EXPECT_GE(arrows[i].y + arrows[i].h, ROW_Y[r] + option3.height - ARROW_MARGIN);
-        }
-    }
+    fixture_expect_arrows(frame, ROW_Y, ROWS, row, option3.width, option3.height);
 }
 
 // Checks which colour each preview is drawn in, and that each stays in its own box.

@@ -187,3 +187,39 @@ int fixture_text_mismatches(const std::vector<uint32_t> &frame, const char *text
                   game[first]);
     return ::testing::AssertionFailure() << where;
 }
+
+void fixture_expect_arrows(const std::vector<uint32_t> &frame, const int *lineY, int count, int selected, int width,
+                           int height) {
+    // The arrow images' size; they keep a small transparent margin round the shape.
+    constexpr int ARROW_W = 40;
+    constexpr int ARROW_MARGIN = 4;
+    const int windowW = context_get()->windowWidth;
+    const int half = (windowW - width) / 2;
+    const int rightX = half - ARROW_W * 3 / 2;
+    const int leftX = half + width + ARROW_W / 2;
+    for (int n = 0; n < count; ++n) {
+        const int line = lineY[n];
+        const int top = line - ARROW_MARGIN * 2;
+        const int tall = height + ARROW_MARGIN * 4;
+        SDL_Rect before = fixture_drawn_in(frame, SDL_Rect{0, top, rightX + ARROW_W, tall});
+        SDL_Rect after = fixture_drawn_in(frame, SDL_Rect{leftX, top, windowW - leftX, tall});
+        if (n != selected) {
+            EXPECT_EQ(before.w, 0) << "stray arrow on line " << n + 1;
+            EXPECT_EQ(after.w, 0) << "stray arrow on line " << n + 1;
+            continue;
+        }
+        const SDL_Rect arrows[2] = {before, after};
+        const int starts[2] = {rightX, leftX};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "right-pointing arrow" : "left-pointing arrow");
+            EXPECT_GE(arrows[i].x, starts[i]);
+            EXPECT_LE(arrows[i].x, starts[i] + ARROW_MARGIN);
+            EXPECT_LE(arrows[i].x + arrows[i].w, starts[i] + ARROW_W);
+            EXPECT_GE(arrows[i].x + arrows[i].w, starts[i] + ARROW_W - ARROW_MARGIN);
+            EXPECT_GE(arrows[i].y, line);
+            EXPECT_LE(arrows[i].y, line + ARROW_MARGIN);
+            EXPECT_LE(arrows[i].y + arrows[i].h, line + height);
+            EXPECT_GE(arrows[i].y + arrows[i].h, line + height - ARROW_MARGIN);
+        }
+    }
+}

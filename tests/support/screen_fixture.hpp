@@ -67,6 +67,13 @@ int fixture_texture_mismatches(const std::vector<uint32_t> &frame, const Texture
 int fixture_text_mismatches(const std::vector<uint32_t> &frame, const char *text, TTF_Font *font, SDL_Color color,
                             int x, int y, SDL_Color background = bg_color_menus);
 
+// Checks the menus' selection arrows: a pair framing a text `width` x `height`
+// centred in the window on line `selected` of the `count` lines that start at
+// `lineY`, each arrow within a few pixels of its place; nothing drawn in the
+// arrows' columns on any other line.
+void fixture_expect_arrows(const std::vector<uint32_t> &frame, const int *lineY, int count, int selected, int width,
+                           int height);
+
 // Success when two readings of `area` hold the same pixels; else how many differ
 // and where the first is, in window pixels.
 ::testing::AssertionResult fixture_same_pixels(const std::vector<uint32_t> &plain, const std::vector<uint32_t> &game,

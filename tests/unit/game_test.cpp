@@ -34,8 +34,8 @@ class GameTest : public ::testing::Test {
         context_calc_ring();
         context.soundOn = 0;
         context.fightTime = 120;
-        context.fighter1Color = 1;
-        context.fighter2Color = 2;
+        context.fighter1Color = FIGHTER_COLOR_WHITE;
+        context.fighter2Color = FIGHTER_COLOR_BLACK;
         context.netInfo = &netInfo;
         std::memset(&netInfo, 0, sizeof netInfo);
         state_init(&machine, nullptr);
@@ -118,21 +118,23 @@ TEST_F(GameTest, LoadPlacesTheFightersAndStartsTheClock) {
     EXPECT_EQ(game->boxer2->x, 132 + 86 * 4);
     EXPECT_EQ(game->boxer2->y, 80 + 54 * 5);
     EXPECT_EQ(game->boxer2->side, 1);
-    EXPECT_EQ(game->boxer1->color, graphics_get_color(1));
-    EXPECT_EQ(game->boxer2->color, graphics_get_color(2));
+    EXPECT_EQ(game->boxer1->color, graphics_get_color(FIGHTER_COLOR_WHITE));
+    EXPECT_EQ(game->boxer2->color, graphics_get_color(FIGHTER_COLOR_BLACK));
     ASSERT_NE(game->cpu, nullptr);
     EXPECT_EQ(game->cpu->nextTacticAt, 0);
 }
 
 TEST_F(GameTest, ModesPickTheOpponentAndTheColours) {
-    netInfo.fighter1Color = 2;
-    netInfo.fighter2Color = 1;
+    netInfo.fighter1Color = FIGHTER_COLOR_BLACK;
+    netInfo.fighter2Color = FIGHTER_COLOR_WHITE;
     struct Case {
         uint8_t mode;
         bool cpu;
         uint16_t color1, color2;
     };
-    const Case cases[] = {{MODE_LOCAL, false, 1, 2}, {MODE_LAN, false, 2, 1}, {MODE_CPU, true, 1, 2}};
+    const Case cases[] = {{MODE_LOCAL, false, FIGHTER_COLOR_WHITE, FIGHTER_COLOR_BLACK},
+                          {MODE_LAN, false, FIGHTER_COLOR_BLACK, FIGHTER_COLOR_WHITE},
+                          {MODE_CPU, true, FIGHTER_COLOR_WHITE, FIGHTER_COLOR_BLACK}};
     for (const Case &c : cases) {
         enter(c.mode);
         EXPECT_EQ(game->cpu != nullptr, c.cpu) << "mode " << int(c.mode);
@@ -198,18 +200,6 @@ TEST_F(GameTest, SecondPlayerKeysDriveFighterTwoOnlyWithTwoPlayersOnOneKeyboard)
     }
 }
 
-TEST_F(GameTest, TheLanGuestsArrowsDriveFighterTwo) {
-    netInfo.isHost = 0;
-    netInfo.heartbeat = SDL_GetTicks();
-    enter(MODE_LAN);
-    press(SDLK_RIGHT);
-    press(SDLK_SPACE);
-    game_handle_input(game);
-    EXPECT_EQ(game->boxer2->velX, 16);
-    EXPECT_EQ(game->boxer2->punchStage, 1);
-    EXPECT_EQ(game->boxer1->velX, 0);
-}
-
 TEST_F(GameTest, TheBoutReadsKeysByPositionWhateverTheyType) {
     // An AZERTY keyboard: Z Q S D sit where W A S D are, and A where Q is.
     struct Case {
@@ -246,21 +236,80 @@ TEST_F(GameTest, TheBoutReadsKeysByPositionWhateverTheyType) {
     }
 }
 
-TEST_F(GameTest, ReboundKeysDriveTheBoutAndTheOldOnesNoLonger) {
-    keymap_bind(&keymap, KEYMAP_P2_UP, SDL_SCANCODE_I);
-    keymap_bind(&keymap, KEYMAP_P1_PUNCH, SDL_SCANCODE_RCTRL);
+TEST_F(GameTest, TheBindingsDriveTheBoutAndTheKeysTheyReplaceNoLonger) {
+    struct Binding {
+        int action;
+        SDL_Scancode position;
+    };
+    struct Boxers {
+        int32_t velX1, velY1, stage1, velX2, velY2, stage2;
+    };
+    // Each row: the bindings made, who plays, the keys those bindings took
+    // over (pressed first, they must move nobody), then the keys bound now.
+    struct Case {
+        const char *name;
+        uint8_t mode;
+        uint8_t isHost;
+        Binding bindings[2];
+        SDL_Keycode replaced[2];
+        SDL_Keycode bound[2];
+        Boxers after;
+    };
+    const Case cases[] = {
+        // The guest plays boxer 2 with the first player's keys.
+        {"LAN guest, default keys", MODE_LAN, 0, {}, {}, {SDLK_RIGHT, SDLK_SPACE}, {0, 0, 0, 16, 0, 1}},
+        {"LAN guest, its own bindings",
+         MODE_LAN,
+         0,
+         {{KEYMAP_P1_RIGHT, SDL_SCANCODE_L}, {KEYMAP_P1_PUNCH, SDL_SCANCODE_K}},
+         {SDLK_RIGHT, SDLK_SPACE},
+         {SDLK_l, SDLK_k},
+         {0, 0, 0, 16, 0, 1}},
+        {"two players on one keyboard",
+         MODE_LOCAL,
+         0,
+         {{KEYMAP_P2_UP, SDL_SCANCODE_I}, {KEYMAP_P1_PUNCH, SDL_SCANCODE_RCTRL}},
+         {SDLK_w, SDLK_SPACE},
+         {SDLK_i, SDLK_RCTRL},
+         {0, 0, 1, 0, -20, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keymap_reset(&keymap);
+        for (const Binding &b : c.bindings) {
+            if (b.position == SDL_SCANCODE_UNKNOWN) continue;
+            ASSERT_GE(keymap_bind(&keymap, b.action, b.position), -1);
+        }
+        netInfo.isHost = c.isHost;
+        netInfo.heartbeat = SDL_GetTicks();
+        enter(c.mode);
+        for (SDL_Keycode k : c.replaced) {
+            if (k != SDLK_UNKNOWN) press(k);
+        }
+        game_handle_input(game);
+        EXPECT_EQ(game->boxer1->velX, 0);
+        EXPECT_EQ(game->boxer1->velY, 0);
+        EXPECT_EQ(game->boxer1->punchStage, 0);
+        EXPECT_EQ(game->boxer2->velX, 0);
+        EXPECT_EQ(game->boxer2->velY, 0);
+        EXPECT_EQ(game->boxer2->punchStage, 0);
+        for (SDL_Keycode k : c.bound) press(k);
+        game_handle_input(game);
+        EXPECT_EQ(game->boxer1->velX, c.after.velX1);
+        EXPECT_EQ(game->boxer1->velY, c.after.velY1);
+        EXPECT_EQ(game->boxer1->punchStage, c.after.stage1);
+        EXPECT_EQ(game->boxer2->velX, c.after.velX2);
+        EXPECT_EQ(game->boxer2->velY, c.after.velY2);
+        EXPECT_EQ(game->boxer2->punchStage, c.after.stage2);
+        game_unload(game);
+        std::free(game);
+        game = nullptr;
+    }
+}
+
+TEST_F(GameTest, AReboundPauseKeyPausesAndEscapeStillDoes) {
     keymap_bind(&keymap, KEYMAP_PAUSE, SDL_SCANCODE_P);
     enter(MODE_LOCAL);
-    press(SDLK_w);
-    press(SDLK_SPACE);
-    game_handle_input(game);
-    EXPECT_EQ(game->boxer2->velY, 0);
-    EXPECT_EQ(game->boxer1->punchStage, 0);
-    press(SDLK_i);
-    press(SDLK_RCTRL);
-    game_handle_input(game);
-    EXPECT_EQ(game->boxer2->velY, -20);
-    EXPECT_EQ(game->boxer1->punchStage, 1);
     tap(SDLK_p);
     game_handle_input(game);
     EXPECT_EQ(game->pauseState, 1);
@@ -274,25 +323,6 @@ TEST_F(GameTest, ReboundKeysDriveTheBoutAndTheOldOnesNoLonger) {
     tap(SDLK_ESCAPE);
     game_handle_input(game);
     EXPECT_EQ(game->pauseState, 0);
-}
-
-TEST_F(GameTest, TheLanGuestsOwnBindingsDriveItsBoxer) {
-    keymap_bind(&keymap, KEYMAP_P1_RIGHT, SDL_SCANCODE_L);
-    keymap_bind(&keymap, KEYMAP_P1_PUNCH, SDL_SCANCODE_K);
-    netInfo.isHost = 0;
-    netInfo.heartbeat = SDL_GetTicks();
-    enter(MODE_LAN);
-    press(SDLK_RIGHT);
-    press(SDLK_SPACE);
-    game_handle_input(game);
-    EXPECT_EQ(game->boxer2->velX, 0);
-    EXPECT_EQ(game->boxer2->punchStage, 0);
-    press(SDLK_l);
-    press(SDLK_k);
-    game_handle_input(game);
-    EXPECT_EQ(game->boxer2->velX, 16);
-    EXPECT_EQ(game->boxer2->punchStage, 1);
-    EXPECT_EQ(game->boxer1->velX, 0);
 }
 
 TEST_F(GameTest, ThePauseMenuKeepsItsKeysWhateverPauses) {

@@ -117,8 +117,8 @@ TEST(NetResetPeerInfo, ForgetsThePeerAndKeepsTheRoom) {
     netInfo.isHost = 1;
     netInfo.ipVersion = 'a';
     netInfo.fightTime = 45;
-    netInfo.fighter1Color = 2;
-    netInfo.fighter2Color = 1;
+    netInfo.fighter1Color = FIGHTER_COLOR_BLACK;
+    netInfo.fighter2Color = FIGHTER_COLOR_WHITE;
     netInfo.port = 5555;
     netInfo.receivedMsgNumber = 17;
     netInfo.sentMsgNumber = 33;
@@ -149,8 +149,8 @@ TEST(NetResetPeerInfo, ForgetsThePeerAndKeepsTheRoom) {
     EXPECT_EQ(netInfo.isHost, 1);
     EXPECT_STREQ(netInfo.roomId, "AB12cdEF");
     EXPECT_STREQ(netInfo.username, "champ");
-    EXPECT_EQ(netInfo.fighter1Color, 2);
-    EXPECT_EQ(netInfo.fighter2Color, 1);
+    EXPECT_EQ(netInfo.fighter1Color, FIGHTER_COLOR_BLACK);
+    EXPECT_EQ(netInfo.fighter2Color, FIGHTER_COLOR_WHITE);
     EXPECT_STREQ(netInfo.groupIp, "239.1.1.1");
     EXPECT_EQ(netInfo.port, 5555);
     EXPECT_EQ(netInfo.ipVersion, 'a');
@@ -175,7 +175,7 @@ TEST(NetSend, RefusesUnknownKindsAndIpVersions) {
 TEST(NetSocket, CloseAndWaitWithoutASocketAreHarmless) {
     net_close();
     EXPECT_EQ(socket_in_out, -1);
-    EXPECT_NE(net_close(), 0);
+    EXPECT_EQ(net_close(), 1) << "no socket left open is no failure";
     testing::internal::CaptureStdout();
     EXPECT_EQ(net_check_descriptor(0, 0, 3), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Code 25, select failed - ", 0), 0u);
@@ -214,6 +214,22 @@ TEST_F(NetSocketTest, InitFillsTheDefaults) {
     EXPECT_EQ(communicationAddr.sin_port, htons(5555));
     EXPECT_EQ(bindAddr.sin_addr.s_addr, htonl(INADDR_ANY));
     EXPECT_EQ(net_check_descriptor(0, 0, 2), 2);  // an idle UDP socket can always be written
+}
+
+TEST_F(NetSocketTest, CloseSaysWhetherTheSocketClosed) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(net_close(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(socket_in_out, -1);
+
+    ASSERT_EQ(net_init(NET_MODE_MULTICAST), 1);
+    // A descriptor closed behind the module's back fails to close again. The
+    // capture opens its file first, so that it cannot take the freed number.
+    testing::internal::CaptureStdout();
+    close(socket_in_out);
+    EXPECT_EQ(net_close(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error closing the socket - ", 0), 0u);
+    EXPECT_EQ(socket_in_out, -1) << "a socket that failed to close is forgotten all the same";
 }
 
 TEST_F(NetSocketTest, GroupSendCountsAndOwnMulticastDoesNotComeBack) {
