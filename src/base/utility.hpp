@@ -12,6 +12,10 @@ inline constexpr int32_t FIGHT_TIME_LONGEST = 120;
 inline constexpr int32_t FIGHT_TIME_STEP = 15;
 inline constexpr int32_t FIGHT_TIME_DEFAULT = 120;
 
+// The boxers' palette indices, as the Context, NetInfo and the messages carry them.
+inline constexpr uint16_t FIGHTER_COLOR_WHITE = 1;
+inline constexpr uint16_t FIGHTER_COLOR_BLACK = 2;
+
 // 1 when the rectangles overlap with positive area; touching edges do not count.
 int check_collision(SDL_Rect a, SDL_Rect b);
 

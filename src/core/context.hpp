@@ -24,7 +24,7 @@ struct Context {
     uint8_t soundOn;         // the player's choice, kept in the settings
     uint8_t soundMissing;    // 1 when this machine has no sound device: nothing plays, the menus show sound off
     uint8_t gameMode;        // MODE_CPU, MODE_LOCAL or MODE_LAN
-    uint16_t fighter1Color;  // palette indices, FIGHTER_COLOR_* (net/net)
+    uint16_t fighter1Color;  // palette indices, FIGHTER_COLOR_* (base/utility)
     uint16_t fighter2Color;
     int32_t windowWidth;  // pixels, as the window reports it
     int32_t windowHeight;

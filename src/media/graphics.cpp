@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/utility.hpp"
 #include "core/context.hpp"
 #include "media/window.hpp"
 
@@ -139,7 +140,9 @@ void graphics_unload() {
     graphics_forget_frame();
 }
 
-const SDL_Color *graphics_get_color(uint16_t index) { return index == 1 ? &player1_color : &player2_color; }
+const SDL_Color *graphics_get_color(uint16_t index) {
+    return index == FIGHTER_COLOR_WHITE ? &player1_color : &player2_color;
+}
 
 void graphics_set_draw_color(SDL_Color color) { SDL_SetRenderDrawColor(gRenderer, color.r, color.g, color.b, color.a); }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/utility.hpp"
 #include "net/sock.hpp"
 
 inline constexpr char DEST_GROUP = 'a';
@@ -42,10 +43,6 @@ inline constexpr int NET_PEER_HOST_SIZE = 256;
 
 // A peer, lobby or fight, or a listed room not heard for longer than this is gone.
 inline constexpr uint32_t NET_PEER_SILENCE_MS = 5000;
-
-// The boxers' palette indices, as the Context, NetInfo and the messages carry them.
-inline constexpr uint16_t FIGHTER_COLOR_WHITE = 1;
-inline constexpr uint16_t FIGHTER_COLOR_BLACK = 2;
 
 struct NetInfo {
     uint8_t guestJoined;     // 1 once a guest has joined the room this player hosts

@@ -101,8 +101,8 @@ void reset_net_info() {
     netInfo.ipVersion = 'a';
     netInfo.port = GAME_PORT;
     netInfo.fightTime = FIGHT_TIME;
-    netInfo.fighter1Color = 1;
-    netInfo.fighter2Color = 2;
+    netInfo.fighter1Color = FIGHTER_COLOR_WHITE;
+    netInfo.fighter2Color = FIGHTER_COLOR_BLACK;
     std::snprintf(netInfo.username, sizeof netInfo.username, "%s", OWN_NAME);
     std::memset(&toAddr, 0, sizeof toAddr);
 }
@@ -122,8 +122,8 @@ void list_known_room() {
     std::snprintf(peer->ip, sizeof peer->ip, "%s", PEER_IP);
     std::snprintf(peer->name, sizeof peer->name, "%s", PEER_NAME);
     std::snprintf(peer->roomId, sizeof peer->roomId, "%s", ROOM_ID);
-    peer->fighter1Color = 1;
-    peer->fighter2Color = 2;
+    peer->fighter1Color = FIGHTER_COLOR_WHITE;
+    peer->fighter2Color = FIGHTER_COLOR_BLACK;
     peer->fightTime = FIGHT_TIME;
     if (!insert(&creatorList, peer)) std::free(peer);
 }
@@ -185,8 +185,8 @@ int set_up(Scene *scene, uint8_t flags) {
 
     context = Context{};
     context.gameMode = MODE_LAN;
-    context.fighter1Color = 1;
-    context.fighter2Color = 2;
+    context.fighter1Color = FIGHTER_COLOR_WHITE;
+    context.fighter2Color = FIGHTER_COLOR_BLACK;
     context.unitWidth = UNIT_W;
     context.unitHeight = UNIT_H;
     context.windowWidth = 800;

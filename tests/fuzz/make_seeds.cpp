@@ -79,8 +79,8 @@ void speak_as_host() {
     std::snprintf(netInfo.username, sizeof netInfo.username, "%s", "rocky");
     std::snprintf(netInfo.peerUsername, sizeof netInfo.peerUsername, "%s", "champ");
     context.fightTime = 90;
-    netInfo.fighter1Color = 2;
-    netInfo.fighter2Color = 1;
+    netInfo.fighter1Color = FIGHTER_COLOR_BLACK;
+    netInfo.fighter2Color = FIGHTER_COLOR_WHITE;
     netInfo.sentMsgNumber = 10;
     boxer1.punchStage = 2;
     boxer1.punchFrames = 1;

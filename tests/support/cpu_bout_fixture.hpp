@@ -36,8 +36,8 @@ class CpuBoutFixture : public ::testing::Test {
         context.windowHeight = 640;
         context.soundOn = 0;
         context.fightTime = boutSeconds;
-        context.fighter1Color = 1;
-        context.fighter2Color = 2;
+        context.fighter1Color = FIGHTER_COLOR_WHITE;
+        context.fighter2Color = FIGHTER_COLOR_BLACK;
         context.gameMode = MODE_CPU;
         context_calc_units();
         context_calc_ring();

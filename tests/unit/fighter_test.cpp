@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "base/utility.hpp"
 #include "core/context.hpp"
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
@@ -19,7 +20,7 @@ void use_grid(int width = 800, int height = 640) {
     context_calc_ring();
 }
 
-Fighter make_fighter(int32_t unitX, int32_t unitY, int32_t side, uint16_t color = 1) {
+Fighter make_fighter(int32_t unitX, int32_t unitY, int32_t side, uint16_t color = FIGHTER_COLOR_WHITE) {
     Fighter fighter;
     fighter_init(&fighter, nullptr, unitX, unitY, side, color);
     return fighter;

@@ -215,8 +215,8 @@ class Messages : public ::testing::Test {
 
 TEST_F(Messages, EncodesEveryLobbyMessageInFieldOrder) {
     std::snprintf(netInfo.roomId, sizeof netInfo.roomId, "%s", ROOM);
-    netInfo.fighter1Color = 2;
-    netInfo.fighter2Color = 1;
+    netInfo.fighter1Color = FIGHTER_COLOR_BLACK;
+    netInfo.fighter2Color = FIGHTER_COLOR_WHITE;
     context.fightTime = 90;
     struct Case {
         char letter;
@@ -520,7 +520,7 @@ TEST_F(Messages, UnknownLettersAndEmptyDatagramsDoNothing) {
         EXPECT_STREQ(netInfo.roomId, ROOM) << text;
         EXPECT_STREQ(netInfo.peerIp, PEER_IP) << text;
         EXPECT_STREQ(netInfo.peerUsername, "") << text;
-        EXPECT_EQ(netInfo.fighter1Color, 1) << text;
+        EXPECT_EQ(netInfo.fighter1Color, FIGHTER_COLOR_WHITE) << text;
         EXPECT_EQ(lobby.screen, LAN_SCREEN_GUEST) << text;
         EXPECT_EQ(machine.nextState, STATE_NONE) << text;
         EXPECT_EQ(count_list(creatorList), 0) << text;
@@ -620,8 +620,8 @@ TEST_F(Messages, TheFirstStartIsAnsweredOnceAndTheRestFindTheFight) {
     const std::string start = message(MSG_STARTING_GAME, {text_field(ROOM), number_field(2), number_field(1)});
     deliver(start);
     EXPECT_EQ(machine.nextState, STATE_GAME);
-    EXPECT_EQ(netInfo.fighter1Color, 2);
-    EXPECT_EQ(netInfo.fighter2Color, 1);
+    EXPECT_EQ(netInfo.fighter1Color, FIGHTER_COLOR_BLACK);
+    EXPECT_EQ(netInfo.fighter2Color, FIGHTER_COLOR_WHITE);
     // The guest's peer is this very socket, so the answer comes back here.
     std::string answer;
     ASSERT_TRUE(net_check_descriptor(0, WAIT_US, 1) & 1);
@@ -1113,7 +1113,7 @@ TEST_F(Messages, AStrangerThatTookTheSeatCannotStartTheHostsFight) {
     // ...but a start is the host's to send: the host stays in its room.
     deliver(message(MSG_STARTING_GAME, {text_field(ROOM), number_field(2), number_field(1)}), FOREIGN_IP);
     EXPECT_EQ(machine.nextState, STATE_NONE);
-    EXPECT_EQ(netInfo.fighter1Color, 1);
+    EXPECT_EQ(netInfo.fighter1Color, FIGHTER_COLOR_WHITE);
     EXPECT_EQ(drain(), 0) << "nothing is acknowledged";
     // Nor does a guest take the host's acknowledgement or keys for a start.
     show_lobby(LAN_SCREEN_GUEST);

@@ -84,8 +84,8 @@ TEST_F(PeerListTest, NewRoomIsListedWithItsAnnouncedFields) {
     EXPECT_STREQ(peer->joinerName, "");
     EXPECT_STREQ(peer->roomId, "AB12cdEF");
     EXPECT_EQ(peer->fightTime, 90);
-    EXPECT_EQ(peer->fighter1Color, 2);
-    EXPECT_EQ(peer->fighter2Color, 1);
+    EXPECT_EQ(peer->fighter1Color, FIGHTER_COLOR_BLACK);
+    EXPECT_EQ(peer->fighter2Color, FIGHTER_COLOR_WHITE);
     EXPECT_EQ(peer->heartbeat, 0u);
 }
 
@@ -97,8 +97,8 @@ TEST_F(PeerListTest, RefreshKeepsTheFieldsFirstHeard) {
     EXPECT_EQ(peer->heartbeat, 2000u);
     EXPECT_STREQ(peer->joinerName, "");
     EXPECT_EQ(peer->fightTime, 120);
-    EXPECT_EQ(peer->fighter1Color, 1);
-    EXPECT_EQ(peer->fighter2Color, 2);
+    EXPECT_EQ(peer->fighter1Color, FIGHTER_COLOR_WHITE);
+    EXPECT_EQ(peer->fighter2Color, FIGHTER_COLOR_BLACK);
 }
 
 TEST_F(PeerListTest, SameRoomFromTwoAddressesIsTwoEntriesAndOnlyTheNewerIsRefreshed) {
@@ -132,7 +132,7 @@ TEST_F(PeerListTest, TextFieldsAreCutAndColoursKeepTheLowBits) {
     EXPECT_STREQ(peer->ip, "255.255.255.255");
     EXPECT_STREQ(peer->roomId, "AB12cdEF");
     EXPECT_EQ(peer->fightTime, 999999999);
-    EXPECT_EQ(peer->fighter1Color, 1);
+    EXPECT_EQ(peer->fighter1Color, FIGHTER_COLOR_WHITE);
     EXPECT_EQ(peer->fighter2Color, 65535);
 }
 

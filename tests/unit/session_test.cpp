@@ -72,8 +72,8 @@ void list_room(int index) {
     std::snprintf(peer->ip, sizeof peer->ip, "%s", SILENT_PEER);
     std::snprintf(peer->name, sizeof peer->name, "host%d", index);
     std::snprintf(peer->roomId, sizeof peer->roomId, "room%04d", index);
-    peer->fighter1Color = 1;
-    peer->fighter2Color = 2;
+    peer->fighter1Color = FIGHTER_COLOR_WHITE;
+    peer->fighter2Color = FIGHTER_COLOR_BLACK;
     peer->fightTime = 90;
     peer->heartbeat = SDL_GetTicks();
     ASSERT_EQ(insert(&creatorList, peer), 1);
@@ -164,8 +164,8 @@ void options_every_row() {
     EXPECT_EQ(ctx->fightTime, 120) << "five steps of the fight time go round once";
     press(SDLK_DOWN);
     press(SDLK_RETURN);
-    EXPECT_EQ(ctx->fighter1Color, 2);
-    EXPECT_EQ(ctx->fighter2Color, 1);
+    EXPECT_EQ(ctx->fighter1Color, FIGHTER_COLOR_BLACK);
+    EXPECT_EQ(ctx->fighter2Color, FIGHTER_COLOR_WHITE);
     fixture_run_frames(3);
 
     press(SDLK_ESCAPE);

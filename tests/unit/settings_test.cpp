@@ -120,8 +120,8 @@ class SettingsTest : public ::testing::Test {
         context.soundOn = 1;
         context.difficulty = 1;
         context.fightTime = 120;
-        context.fighter1Color = 1;
-        context.fighter2Color = 2;
+        context.fighter1Color = FIGHTER_COLOR_WHITE;
+        context.fighter2Color = FIGHTER_COLOR_BLACK;
         netInfo = NetInfo{};
     }
 
@@ -186,8 +186,8 @@ TEST_F(SettingsTest, NoFileGivesTheDefaultsAndWritesNothingUntilAChange) {
     EXPECT_EQ(context.soundOn, 1);
     EXPECT_EQ(context.difficulty, 1);
     EXPECT_EQ(context.fightTime, 120);
-    EXPECT_EQ(context.fighter1Color, 1);
-    EXPECT_EQ(context.fighter2Color, 2);
+    EXPECT_EQ(context.fighter1Color, FIGHTER_COLOR_WHITE);
+    EXPECT_EQ(context.fighter2Color, FIGHTER_COLOR_BLACK);
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_FALSE(exists(file));
     EXPECT_FALSE(exists(folder + "/kanvel-boxing")) << "not even the folder is made before a change";
@@ -202,8 +202,8 @@ TEST_F(SettingsTest, EveryOptionAndTheNameLastUntilTheNextRun) {
     context.soundOn = 0;
     context.difficulty = 2;
     context.fightTime = 90;
-    context.fighter1Color = 2;
-    context.fighter2Color = 1;
+    context.fighter1Color = FIGHTER_COLOR_BLACK;
+    context.fighter2Color = FIGHTER_COLOR_WHITE;
     std::snprintf(netInfo.username, sizeof netInfo.username, "%s", "Zoë Ås");
     EXPECT_EQ(frame(), "");
 
@@ -221,8 +221,8 @@ TEST_F(SettingsTest, EveryOptionAndTheNameLastUntilTheNextRun) {
     EXPECT_EQ(context.soundOn, 0);
     EXPECT_EQ(context.difficulty, 2);
     EXPECT_EQ(context.fightTime, 90);
-    EXPECT_EQ(context.fighter1Color, 2);
-    EXPECT_EQ(context.fighter2Color, 1);
+    EXPECT_EQ(context.fighter1Color, FIGHTER_COLOR_BLACK);
+    EXPECT_EQ(context.fighter2Color, FIGHTER_COLOR_WHITE);
     EXPECT_STREQ(netInfo.username, "Zoë Ås");
 }
 
@@ -338,8 +338,8 @@ TEST_F(SettingsTest, DamagedFileIsToldKeptAsideAndReadAsFarAsItCan) {
         EXPECT_EQ(printed, expected) << c.what;
         EXPECT_EQ(context.soundOn, c.soundOff ? 0 : 1) << c.what;
         EXPECT_EQ(context.fightTime, c.fightTime) << c.what;
-        EXPECT_EQ(context.fighter1Color, 1) << c.what;
-        EXPECT_EQ(context.fighter2Color, 2) << c.what;
+        EXPECT_EQ(context.fighter1Color, FIGHTER_COLOR_WHITE) << c.what;
+        EXPECT_EQ(context.fighter2Color, FIGHTER_COLOR_BLACK) << c.what;
         EXPECT_EQ(read_text(file + ".damaged"), c.text) << c.what << ": what the player wrote is kept";
         // The clean file written in its place reads back without a word.
         EXPECT_EQ(start_run(), "") << c.what;
