@@ -334,7 +334,7 @@ void measure_lobby(Result *result) {
     context_get()->gameMode = MODE_LAN;
     enter(STATE_LAN_MENU);
     std::snprintf(net->username, sizeof net->username, "%s", "boxer");
-    lan_load_username_texture();
+    lan_load_username_texture(lobby_record());
     measure_pair(result, "lobby, name and menu", nullptr, reference_plain_lobby);
 
     hear_rooms();

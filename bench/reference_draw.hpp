@@ -373,7 +373,7 @@ inline void reference_lan_previews() {
 inline void reference_lan_rooms(const LanMenuState *menu) {
     const double W = context_get()->windowWidth;
     const double H = context_get()->windowHeight;
-    reference_lan_centred(&lan_created, 0.2);
+    reference_lan_centred(&menu->texts.created, 0.2);
     int32_t rooms = 0;
     for (const ListNode *node = creatorList; node; node = node->next) ++rooms;
     int32_t index = 0;
@@ -393,7 +393,7 @@ inline void reference_lan_rooms(const LanMenuState *menu) {
     }
     if (menu->roomRow >= 1 && menu->roomRow <= ROOM_ROWS) {
         const int d = static_cast<int>(W * 0.05);
-        const SDL_Rect size = {0, 0, d, lan_created.height};
+        const SDL_Rect size = {0, 0, d, menu->texts.created.height};
         const int y = static_cast<int>(H * (menu->roomRow + 3) * 0.1);
         texture_render(&to_right_menu_arrow, static_cast<int>(W * 0.1), y, nullptr, &size);
         texture_render(&to_left_menu_arrow, static_cast<int>(W * 0.9 - d), y, nullptr, &size);
@@ -403,26 +403,26 @@ inline void reference_lan_rooms(const LanMenuState *menu) {
 inline void reference_lan_render(const LanMenuState *menu) {
     const double H = context_get()->windowHeight;
     reference_fill_window(bg_color_menus);
-    reference_lan_centred(&lan_title, 0.05);
+    reference_lan_centred(&menu->texts.title, 0.05);
     const bool named = netInfo.username[0] != '\0';
     switch (menu->screen) {
     case LAN_SCREEN_MENU: {
         const Uint8 alpha = named ? SDL_ALPHA_OPAQUE : reference_dimmed_alpha;
-        reference_lan_centred(&lan_name, 0.4);
-        reference_lan_centred(&lan_join, 0.5, alpha);
-        reference_lan_centred(&lan_create, 0.6, alpha);
+        reference_lan_centred(&menu->texts.name, 0.4);
+        reference_lan_centred(&menu->texts.join, 0.5, alpha);
+        reference_lan_centred(&menu->texts.create, 0.6, alpha);
         const int32_t rows[3] = {4, 5, 6};
-        reference_draw_arrows(&lan_name, static_cast<int>(H * rows[(menu->selected % 3 + 3) % 3] * 0.1));
+        reference_draw_arrows(&menu->texts.name, static_cast<int>(H * rows[(menu->selected % 3 + 3) % 3] * 0.1));
         break;
     }
     case LAN_SCREEN_ROOMS: reference_lan_rooms(menu); break;
     case LAN_SCREEN_HOST: {
         const float rows[4] = {5.2f, 6.5f, 7.5f, 8.5f};
         const float row = rows[(menu->hostSelected % 4 + 4) % 4];
-        reference_draw_arrows(&lan_start_game, static_cast<int>(H * static_cast<double>(row) * 0.1));
+        reference_draw_arrows(&menu->texts.startGame, static_cast<int>(H * static_cast<double>(row) * 0.1));
         reference_lan_room_line();
-        reference_lan_on_column(&lan_host, 0.25, 0.3);
-        reference_lan_on_column(&lan_joined, 0.75, 0.3);
+        reference_lan_on_column(&menu->texts.host, 0.25, 0.3);
+        reference_lan_on_column(&menu->texts.joined, 0.75, 0.3);
         reference_lan_temp_on_column(netInfo.username, 0.25, 0.4);
         if (netInfo.guestJoined) {
             reference_lan_temp_on_column(netInfo.peerUsername, 0.75, 0.4);
@@ -430,20 +430,20 @@ inline void reference_lan_render(const LanMenuState *menu) {
             reference_lan_temp_on_column("?", 0.75, 0.4, reference_dimmed_alpha);
         }
         reference_lan_previews();
-        reference_lan_centred(&lan_time, 0.65);
+        reference_lan_centred(&menu->texts.time, 0.65);
         const Uint8 alpha = netInfo.guestJoined ? SDL_ALPHA_OPAQUE : reference_dimmed_alpha;
-        reference_lan_centred(&lan_start_game, 0.75, alpha);
-        reference_lan_centred(&lan_kick, 0.85, alpha);
+        reference_lan_centred(&menu->texts.startGame, 0.75, alpha);
+        reference_lan_centred(&menu->texts.kick, 0.85, alpha);
         break;
     }
     case LAN_SCREEN_GUEST:
         reference_lan_room_line();
-        reference_lan_on_column(&lan_host, 0.25, 0.3);
+        reference_lan_on_column(&menu->texts.host, 0.25, 0.3);
         reference_lan_temp_on_column(netInfo.peerUsername, 0.25, 0.4);
-        reference_lan_on_column(&lan_joined, 0.75, 0.3);
+        reference_lan_on_column(&menu->texts.joined, 0.75, 0.3);
         reference_lan_temp_on_column(netInfo.username, 0.75, 0.4);
         reference_lan_previews();
-        reference_lan_centred(&lan_time, 0.65);
+        reference_lan_centred(&menu->texts.time, 0.65);
         break;
     default: break;
     }

@@ -1,45 +1,24 @@
-// src/screens/lan_menu.cpp — the LAN lobby: user name, room list, hosting and joining, the start handshake, drawing.
+// src/screens/lan_menu.cpp — the LAN lobby's keys and messages: the name, rooms, joining, the handshake, the kick.
 #include "screens/lan_menu.hpp"
 
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/context.hpp"
-#include "media/window.hpp"
 #include "core/state_machine.hpp"
 #include "base/utf8.hpp"
 #include "base/utility.hpp"
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
-#include "media/texture.hpp"
 #include "net/linked_list.hpp"
 #include "net/messages.hpp"
 #include "net/net.hpp"
 #include "net/peer_list.hpp"
 
-Texture lan_title;
-Texture lan_join;
-Texture lan_create;
-Texture lan_created;
-Texture lan_start_game;
-Texture lan_kick;
-Texture lan_host;
-Texture lan_joined;
-Texture lan_time;
-Texture lan_name;
-Texture lan_network;
-
 namespace {
 
-constexpr int32_t menu_array[] = {4, 5, 6};
-constexpr float menu_array_host[] = {5.2f, 6.5f, 7.5f, 8.5f};
-constexpr int32_t menu_array_created_games[] = {4, 5, 6, 7};
-
-constexpr int32_t MENU_ITEMS = 3;
-constexpr int32_t HOST_ITEMS = 4;
 constexpr int32_t HOST_ITEM_COLOURS = 0;
 constexpr int32_t HOST_ITEM_TIME = 1;
 constexpr int32_t HOST_ITEM_START = 2;
@@ -54,129 +33,13 @@ constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
 constexpr int32_t PREVIEW1_UNIT_X = 19;
 constexpr int32_t PREVIEW2_UNIT_X = 77;
 
-constexpr Uint8 DIMMED_ALPHA = 75;
-constexpr Uint8 FULL_ALPHA = 255;
-
-constexpr char INPUT_FAILURE[] = "Unable to render Input texture!";
-
-char timeText[32];
-char usernameText[USERNAME_LENGTH + 1];
-// The time label's text changed since its texture was made.
-int timeLabelStale = 0;
-
 size_t name_length() { return strnlen(netInfo.username, USERNAME_LENGTH); }
 
 int ctrl_held(Uint16 mod) { return (mod & KMOD_CTRL) != 0; }
 
-void make_fixed(Texture *texture, const char *text, TTF_Font *font, const char *failure) {
-    texture_destroy(texture);
-    texture_load_from_rendered_text(text, texture, font, text_color_dark);
-    if (!texture->texture) std::puts(failure);
-}
-
-// The texts that change while the lobby is shown (names, the room line, the
-// listed rooms) keep their textures until they change, instead of being made
-// anew every frame.
-enum LobbyText {
-    TEXT_ROOM_LINE,
-    TEXT_LEFT_NAME,
-    TEXT_RIGHT_NAME,
-    TEXT_ROOM_ROW_1,
-    TEXT_SLOTS = TEXT_ROOM_ROW_1 + ROOM_ROWS
-};
-
-CachedText lobby_texts[TEXT_SLOTS];
-
-// A changing text's texture. An empty text has nothing to show and is no
-// failure: a peer may well announce an empty name.
-const Texture *changing_text(int slot, const char *text) {
-    if (!text || text[0] == '\0') {
-        texture_release_cached_text(&lobby_texts[slot]);
-        return nullptr;
-    }
-    const Texture *texture = texture_cached_text(&lobby_texts[slot], text, gFont, text_color_dark);
-    if (!texture) std::puts(INPUT_FAILURE);
-    return texture;
-}
-
-double width() { return context_get()->windowWidth; }
-double height() { return context_get()->windowHeight; }
-int arrow_size() { return static_cast<int>(width() * 0.05); }
-
-void draw(const Texture *texture, int x, int y, Uint8 alpha = FULL_ALPHA) {
-    if (!texture->texture) return;
-    if (alpha != FULL_ALPHA) SDL_SetTextureAlphaMod(texture->texture, alpha);
-    texture_render(texture, x, y, nullptr, nullptr);
-    if (alpha != FULL_ALPHA) SDL_SetTextureAlphaMod(texture->texture, FULL_ALPHA);
-}
-
-void draw_centred(const Texture *texture, double yFraction, Uint8 alpha = FULL_ALPHA) {
-    draw(texture, static_cast<int>((width() - texture->width) * 0.5), static_cast<int>(height() * yFraction), alpha);
-}
-
-// Centred on a column at xFraction of the width.
-void draw_on_column(const Texture *texture, double xFraction, double yFraction, Uint8 alpha = FULL_ALPHA) {
-    draw(texture,
-         static_cast<int>(width() * xFraction - texture->width * 0.5),
-         static_cast<int>(height() * yFraction),
-         alpha);
-}
-
-// A line too wide for the window between the arrows' margins is made in the small font.
-void make_fitting(Texture *texture, const char *text) {
-    texture_destroy(texture);
-    texture_load_from_rendered_text(text, texture, gFont, text_color_dark);
-    if (texture->texture && texture->width > width() - 2 * arrow_size()) {
-        texture_destroy(texture);
-        texture_load_from_rendered_text(text, texture, gFontSmaller, text_color_dark);
-    }
-    if (!texture->texture) std::puts(INPUT_FAILURE);
-}
-
-// The peers being looked up when the network line was made.
-int lineLookUps = 0;
-
-// What the player must know about the network before hosting or joining,
-// and which peers are not sent to yet because their names are being looked up.
-void load_network_line(int reached) {
-    texture_destroy(&lan_network);
-    char text[160];
-    lineLookUps = 0;
-    if (reached == NET_LINK_NONE) {
-        std::snprintf(text, sizeof text, "No network: tried port %u, group %s", netInfo.port, netInfo.groupIp);
-        make_fitting(&lan_network, text);
-        return;
-    }
-    size_t used = 0;
-    if (reached == NET_LINK_UNICAST) used = std::snprintf(text, sizeof text, "No multicast: rooms only via --peer");
-    for (int i = 0; i < net_peer_count(); ++i) {
-        if (net_peer_state(i) != NET_PEER_LOOKING_UP) continue;
-        const char *lead = lineLookUps > 0 ? ", " : used > 0 ? "; looking up " : "Looking up ";
-        if (used < sizeof text) used += std::snprintf(text + used, sizeof text - used, "%s%s", lead, net_peer_host(i));
-        ++lineLookUps;
-    }
-    if (used > 0) make_fitting(&lan_network, text);
-}
-
-void draw_text_centred(int slot, const char *text, double yFraction) {
-    const Texture *texture = changing_text(slot, text);
-    if (texture) draw_centred(texture, yFraction);
-}
-
-void draw_text_on_column(int slot, const char *text, double xFraction, double yFraction, Uint8 alpha = FULL_ALPHA) {
-    const Texture *texture = changing_text(slot, text);
-    if (texture) draw_on_column(texture, xFraction, yFraction, alpha);
-}
-
 int32_t wrap(int32_t value, int32_t count) { return (value % count + count) % count; }
 
 void clear_room_id() { std::memset(netInfo.roomId, 0, sizeof netInfo.roomId); }
-
-void set_time_text(int32_t seconds) {
-    char clock[16];
-    seconds_to_time(seconds, clock, sizeof clock);
-    std::snprintf(timeText, sizeof timeText, "Time: %s", clock);
-}
 
 // --- input -------------------------------------------------------------------
 
@@ -217,17 +80,17 @@ void input_while_starting(LanMenuState *menu) {
     if (escape) give_up_start(menu);
 }
 
-void menu_text_input(const LanMenuState *menu, const char *text) {
+void menu_text_input(LanMenuState *menu, const char *text) {
     if (menu->selected != 0 || name_length() >= USERNAME_LENGTH) return;
     const char first = text[0];
     const int clipboardKey = first == 'c' || first == 'C' || first == 'v' || first == 'V';
     if (clipboardKey && ctrl_held(static_cast<Uint16>(SDL_GetModState()))) return;
-    lan_append_username(text);
+    lan_append_username(menu, text);
 }
 
-void paste_clipboard() {
+void paste_clipboard(LanMenuState *menu) {
     char *pasted = SDL_GetClipboardText();
-    lan_paste_username(pasted ? pasted : "");
+    lan_paste_username(menu, pasted ? pasted : "");
     SDL_free(pasted);
 }
 
@@ -238,17 +101,17 @@ void menu_key(LanMenuState *menu, const SDL_Keysym &key) {
         if (nameSelected && name_length() > 0) {
             netInfo.username[utf8_last_char_start(netInfo.username, name_length())] = '\0';
             netInfo.nameFromHost = 0;
-            lan_load_username_texture();
+            lan_load_username_texture(menu);
         }
         break;
     case SDLK_c:
         if (nameSelected && ctrl_held(key.mod)) SDL_SetClipboardText(netInfo.username);
         break;
     case SDLK_v:
-        if (nameSelected && ctrl_held(key.mod)) paste_clipboard();
+        if (nameSelected && ctrl_held(key.mod)) paste_clipboard(menu);
         break;
-    case SDLK_DOWN: menu->selected = wrap(menu->selected + 1, MENU_ITEMS); break;
-    case SDLK_UP: menu->selected = wrap(menu->selected - 1, MENU_ITEMS); break;
+    case SDLK_DOWN: menu->selected = wrap(menu->selected + 1, LAN_MENU_ITEMS); break;
+    case SDLK_UP: menu->selected = wrap(menu->selected - 1, LAN_MENU_ITEMS); break;
     case SDLK_RETURN:
         if (name_length() > 0) menu->screen = menu->selected;
         if (menu->screen == LAN_SCREEN_HOST) {
@@ -312,8 +175,8 @@ int rooms_key(LanMenuState *menu, SDL_Keycode key) {
 void host_key(LanMenuState *menu, SDL_Keycode key) {
     Context *ctx = context_get();
     switch (key) {
-    case SDLK_DOWN: menu->hostSelected = wrap(menu->hostSelected + 1, HOST_ITEMS); break;
-    case SDLK_UP: menu->hostSelected = wrap(menu->hostSelected - 1, HOST_ITEMS); break;
+    case SDLK_DOWN: menu->hostSelected = wrap(menu->hostSelected + 1, LAN_HOST_ITEMS); break;
+    case SDLK_UP: menu->hostSelected = wrap(menu->hostSelected - 1, LAN_HOST_ITEMS); break;
     case SDLK_RETURN:
         if (menu->hostSelected == HOST_ITEM_COLOURS) {
             const uint16_t first = netInfo.fighter1Color;
@@ -322,7 +185,7 @@ void host_key(LanMenuState *menu, SDL_Keycode key) {
             lan_set_players_color(netInfo.fighter1Color, netInfo.fighter2Color);
         } else if (menu->hostSelected == HOST_ITEM_TIME) {
             ctx->fightTime = next_fight_time(ctx->fightTime);
-            lan_load_time_texture(ctx->fightTime);
+            lan_load_time_texture(menu, ctx->fightTime);
         } else if (menu->hostSelected == HOST_ITEM_START && netInfo.guestJoined) {
             menu->starting = 1;
             menu->startingSince = SDL_GetTicks();
@@ -416,102 +279,6 @@ void guest_periodic(LanMenuState *menu, int ready) {
     }
 }
 
-// --- drawing -----------------------------------------------------------------
-
-void render_menu_screen(const LanMenuState *menu) {
-    const Uint8 alpha = name_length() == 0 ? DIMMED_ALPHA : FULL_ALPHA;
-    draw_centred(&lan_name, 0.4);
-    draw_centred(&lan_join, 0.5, alpha);
-    draw_centred(&lan_create, 0.6, alpha);
-    const int32_t row = menu_array[wrap(menu->selected, MENU_ITEMS)];
-    graphics_draw_selection_pair(&lan_name, static_cast<int>(height() * row * 0.1));
-}
-
-void render_room_line() {
-    char text[32];
-    std::snprintf(text, sizeof text, "ROOM: %s", netInfo.roomId);
-    draw_text_centred(TEXT_ROOM_LINE, text, 0.2);
-}
-
-void render_previews() {
-    if (fighter1) fighter_render(fighter1, 0, 0);
-    if (fighter2) fighter_render(fighter2, 0, 0);
-}
-
-void render_host_screen(const LanMenuState *menu) {
-    const float row = menu_array_host[wrap(menu->hostSelected, HOST_ITEMS)];
-    graphics_draw_selection_pair(&lan_start_game, static_cast<int>(height() * static_cast<double>(row) * 0.1));
-    render_room_line();
-    draw_on_column(&lan_host, 0.25, 0.3);
-    draw_on_column(&lan_joined, 0.75, 0.3);
-    draw_text_on_column(TEXT_LEFT_NAME, netInfo.username, 0.25, 0.4);
-    if (netInfo.guestJoined) {
-        draw_text_on_column(TEXT_RIGHT_NAME, netInfo.peerUsername, 0.75, 0.4);
-    } else {
-        draw_text_on_column(TEXT_RIGHT_NAME, "?", 0.75, 0.4, DIMMED_ALPHA);
-    }
-    render_previews();
-    draw_centred(&lan_time, 0.65);
-    const Uint8 alpha = netInfo.guestJoined ? FULL_ALPHA : DIMMED_ALPHA;
-    draw_centred(&lan_start_game, 0.75, alpha);
-    draw_centred(&lan_kick, 0.85, alpha);
-}
-
-void render_guest_screen() {
-    render_room_line();
-    draw_on_column(&lan_host, 0.25, 0.3);
-    draw_text_on_column(TEXT_LEFT_NAME, netInfo.peerUsername, 0.25, 0.4);
-    draw_on_column(&lan_joined, 0.75, 0.3);
-    draw_text_on_column(TEXT_RIGHT_NAME, netInfo.username, 0.75, 0.4);
-    render_previews();
-    draw_centred(&lan_time, 0.65);
-}
-
-// The rooms on the list's rows now, from the first row down; how many.
-int32_t rooms_in_view(const LanMenuState *menu, const Peer *rooms[ROOM_ROWS]) {
-    int32_t index = 0;
-    int32_t row = 0;
-    for (const ListNode *node = creatorList; node && row < ROOM_ROWS; node = node->next, ++index) {
-        if (index < menu->roomOffset) continue;
-        const Peer *peer = get_peer_from_list(node);
-        if (peer) rooms[row++] = peer;
-    }
-    return row;
-}
-
-// Everything the lobby's frame shows, as text: the screen and its selection,
-// the texts and where each comes from, the rooms in view, the previews' colours.
-void describe_lobby(const LanMenuState *menu, char *text, size_t size) {
-    int used = std::snprintf(text,
-                             size,
-                             "lobby %d %d %d %d %d %d [%s] [%s] [%s] [%s] %d %d %p %p %p %d %p %p",
-                             menu->screen,
-                             menu->selected,
-                             menu->hostSelected,
-                             menu->roomRow,
-                             menu->roomOffset,
-                             count_list(creatorList),
-                             netInfo.username,
-                             netInfo.peerUsername,
-                             netInfo.roomId,
-                             timeText,
-                             netInfo.guestJoined,
-                             netInfo.fightTime,
-                             static_cast<void *>(lan_name.texture),
-                             static_cast<void *>(lan_time.texture),
-                             static_cast<void *>(lan_network.texture),
-                             lineLookUps,
-                             static_cast<const void *>(fighter1 ? fighter1->color : nullptr),
-                             static_cast<const void *>(fighter2 ? fighter2->color : nullptr));
-    if (menu->screen != LAN_SCREEN_ROOMS) return;
-    const Peer *rooms[ROOM_ROWS];
-    const int32_t shown = rooms_in_view(menu, rooms);
-    for (int32_t row = 0; row < shown; ++row) {
-        if (used < 0 || static_cast<size_t>(used) >= size) return;
-        used += std::snprintf(text + used, size - used, " [%s|%s]", rooms[row]->name, rooms[row]->roomId);
-    }
-}
-
 }  // namespace
 
 void lan_load(LanMenuState *menu) {
@@ -530,20 +297,11 @@ void lan_load(LanMenuState *menu) {
     menu->starting = 0;
     menu->startingSince = 0;
 
-    make_fixed(&lan_title, "LAN", gFontBigger, "Unable to load texture from text!");
-    make_fixed(&lan_join, "Join", gFont, "Unable to render Join texture!");
-    make_fixed(&lan_create, "Create", gFont, "Unable to render Create texture!");
-    make_fixed(&lan_created, "ROOMS", gFont, INPUT_FAILURE);
-    make_fixed(&lan_start_game, "Start Game", gFont, INPUT_FAILURE);
-    make_fixed(&lan_kick, "Kick", gFont, INPUT_FAILURE);
-    make_fixed(&lan_host, "Host", gFont, INPUT_FAILURE);
-    make_fixed(&lan_joined, "Joined", gFont, INPUT_FAILURE);
-    lan_load_time_texture(ctx->fightTime);
-    lan_load_username_texture();
+    lan_load_texts(menu, ctx->fightTime);
     // The network may have come up, or gained multicast, since the game started.
     const int reached = net_open();
     if (reached == NET_LINK_NONE) menu->screen = LAN_SCREEN_OFFLINE;
-    load_network_line(reached);
+    lan_load_network_line(menu, reached);
 
     int32_t unit = ctx->windowHeight / PREVIEW_UNITS_PER_HEIGHT;
     if (unit == 0) unit = 1;
@@ -594,87 +352,25 @@ void lan_handle_input(LanMenuState *menu) {
 void lan_update(LanMenuState *menu) {
     // Without a socket there is nothing to read and nothing may be sent.
     if (menu->screen == LAN_SCREEN_OFFLINE) return;
-    if (net_peer_look_ups() != lineLookUps) load_network_line(net_link());
+    if (net_peer_look_ups() != menu->texts.lineLookUps) lan_load_network_line(menu, net_link());
     run_start_handshake(menu);
     const int ready = net_check_descriptor(0, NETWORK_WAIT_US, NET_READ_WRITE);
     const int32_t screen = menu->screen;
     if (screen != LAN_SCREEN_MENU && (ready & NET_READABLE)) read_waiting_datagrams(menu);
     // Texts are made here, not while a datagram is applied.
-    if (timeLabelStale) lan_load_time_texture(netInfo.fightTime);
+    if (menu->texts.timeStale) lan_load_time_texture(menu, netInfo.fightTime);
     // A kick or cancel just read has already taken the guest out of its room.
     if (screen == LAN_SCREEN_HOST && menu->screen == screen) host_periodic(menu, ready);
     if (screen == LAN_SCREEN_GUEST && menu->screen == screen) guest_periodic(menu, ready);
     check_hart_beat_for_list(&creatorList, static_cast<int>(SDL_GetTicks()), NET_PEER_SILENCE_MS);
 }
 
-void lan_render(LanMenuState *menu) {
-    char frame[512];
-    describe_lobby(menu, frame, sizeof frame);
-    if (graphics_frame_repeats(frame)) return;
-    graphics_fill_window(bg_color_menus);
-    draw_centred(&lan_title, 0.05);
-    switch (menu->screen) {
-    case LAN_SCREEN_MENU:
-        render_menu_screen(menu);
-        draw_centred(&lan_network, 0.9);
-        break;
-    case LAN_SCREEN_ROOMS:
-        draw_centred(&lan_created, 0.2);
-        lan_render_created_games(menu);
-        draw_centred(&lan_network, 0.9);
-        break;
-    case LAN_SCREEN_OFFLINE: draw_centred(&lan_network, 0.4); break;
-    case LAN_SCREEN_HOST: render_host_screen(menu); break;
-    case LAN_SCREEN_GUEST: render_guest_screen(); break;
-    default: break;
-    }
-    graphics_present();
-}
-
-void lan_render_created_games(LanMenuState *menu) {
-    const int32_t rooms = count_list(creatorList);
-    const Peer *inView[ROOM_ROWS];
-    const int32_t shown = rooms_in_view(menu, inView);
-    for (int32_t row = 0; row < shown; ++row) {
-        const Peer *peer = inView[row];
-        char text[32];
-        std::snprintf(text, sizeof text, "%s (%s)", peer->name, peer->roomId);
-        draw_text_centred(TEXT_ROOM_ROW_1 + row, text, (row + 4) * 0.1);
-        if (row == menu->roomRow - 1) {
-            std::snprintf(menu->selectedRoomId, sizeof menu->selectedRoomId, "%s", peer->roomId);
-        }
-    }
-    if (rooms > ROOM_ROWS) {
-        if (menu->roomOffset > 0) draw_centred(&to_up_menu_arrow, 0.3);
-        if (menu->roomOffset + ROOM_ROWS < rooms) draw_centred(&to_down_menu_arrow, 0.8);
-    }
-    if (menu->roomRow >= 1 && menu->roomRow <= ROOM_ROWS) {
-        const int d = arrow_size();
-        const SDL_Rect size = {0, 0, d, lan_created.height};
-        const int y = static_cast<int>(height() * menu_array_created_games[menu->roomRow - 1] * 0.1);
-        texture_render(&to_right_menu_arrow, static_cast<int>(width() * 0.1), y, nullptr, &size);
-        texture_render(&to_left_menu_arrow, static_cast<int>(width() * 0.9 - d), y, nullptr, &size);
-    }
-}
-
-void lan_unload(LanMenuState *) {
+void lan_unload(LanMenuState *menu) {
     fighter_free(&fighter1);
     fighter_free(&fighter2);
     context_calc_units();
     context_calc_ring();
-    Texture *textures[] = {&lan_title,
-                           &lan_join,
-                           &lan_create,
-                           &lan_created,
-                           &lan_start_game,
-                           &lan_kick,
-                           &lan_host,
-                           &lan_joined,
-                           &lan_time,
-                           &lan_name,
-                           &lan_network};
-    for (Texture *texture : textures) texture_destroy(texture);
-    for (CachedText &text : lobby_texts) texture_release_cached_text(&text);
+    lan_unload_texts(menu);
 }
 
 void lan_leave_host_room(LanMenuState *menu, const char *roomId) {
@@ -689,40 +385,18 @@ void lan_set_players_color(uint16_t color1, uint16_t color2) {
     if (fighter2) fighter2->color = graphics_get_color(color2);
 }
 
-void lan_load_time_texture(int32_t seconds) {
-    set_time_text(seconds);
-    timeLabelStale = 0;
-    texture_destroy(&lan_time);
-    texture_load_from_rendered_text(timeText, &lan_time, gFont, text_color_dark);
-    if (!lan_time.texture) std::puts(INPUT_FAILURE);
-}
-
-void lan_load_username_texture() {
-    const size_t used = name_length();
-    std::memset(usernameText, '.', USERNAME_LENGTH - used);
-    std::memcpy(usernameText + (USERNAME_LENGTH - used), netInfo.username, used);
-    usernameText[USERNAME_LENGTH] = '\0';
-    texture_destroy(&lan_name);
-    texture_load_from_rendered_text(usernameText, &lan_name, gFont, text_color_dark);
-    if (!lan_name.texture) std::puts(INPUT_FAILURE);
-}
-
-const char *lan_time_text() { return timeText; }
-
-const char *lan_username_text() { return usernameText; }
-
-void lan_append_username(const char *text) {
+void lan_append_username(LanMenuState *menu, const char *text) {
     // Whole characters only: half a character would show as garbage on both machines.
     utf8_append(netInfo.username, sizeof netInfo.username, text);
     netInfo.nameFromHost = 0;
-    lan_load_username_texture();
+    lan_load_username_texture(menu);
 }
 
-void lan_paste_username(const char *text) {
+void lan_paste_username(LanMenuState *menu, const char *text) {
     std::memset(netInfo.username, 0, sizeof netInfo.username);
     utf8_append(netInfo.username, sizeof netInfo.username, text);
     netInfo.nameFromHost = 0;
-    lan_load_username_texture();
+    lan_load_username_texture(menu);
 }
 
 namespace {
@@ -735,7 +409,7 @@ void hear_room(const Message *message) {
 }
 
 // The joined room's host tells its guest what the room now is.
-void follow_host(const Message *message) {
+void follow_host(LanMenuState *menu, const Message *message) {
     std::snprintf(netInfo.peerUsername, sizeof netInfo.peerUsername, "%s", message->name);
     // Until the host has taken our join it announces no guest name; that must
     // not wipe the name this player typed.
@@ -744,10 +418,7 @@ void follow_host(const Message *message) {
         netInfo.nameFromHost = 1;
     }
     netInfo.fightTime = message->fightTime;
-    char shown[sizeof timeText];
-    std::snprintf(shown, sizeof shown, "%s", timeText);
-    set_time_text(netInfo.fightTime);
-    if (std::strcmp(shown, timeText) != 0) timeLabelStale = 1;
+    lan_set_time_text(menu, netInfo.fightTime);
     if (message->fighter1Color != netInfo.fighter1Color) {
         netInfo.fighter1Color = message->fighter1Color;
         netInfo.fighter2Color = message->fighter2Color;
@@ -797,7 +468,7 @@ void lan_interpret(LanMenuState *menu, const char *datagram, int length) {
     switch (message.letter) {
     case MSG_GAME_CREATE:
         hear_room(&message);
-        if (message.ownRoom) follow_host(&message);
+        if (message.ownRoom) follow_host(menu, &message);
         break;
     case MSG_JOINED_GAME: take_join(&message); break;
     case MSG_STARTING_GAME: start_as_guest(&message); break;

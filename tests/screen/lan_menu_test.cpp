@@ -227,7 +227,7 @@ TEST_F(LanLobby, ArrivesInNoRoomWithTheNameKeptAndThePreviewsPlaced) {
     EXPECT_STREQ(netInfo.username, "champ");
     EXPECT_STREQ(netInfo.roomId, "");
     EXPECT_EQ(netInfo.isHost, 0);
-    EXPECT_STREQ(lan_username_text(), ".....champ");
+    EXPECT_STREQ(lan_username_text(menu()), ".....champ");
 
     context_state_machine()->nextState = STATE_MAIN_MENU;
     state_change(context_state_machine());
@@ -239,11 +239,11 @@ TEST_F(LanLobby, ArrivesInNoRoomWithTheNameKeptAndThePreviewsPlaced) {
 
 TEST_F(LanLobby, TypingKeepsTenBytesAndOnlyWholeCharacters) {
     type("abc");
-    EXPECT_STREQ(lan_username_text(), ".......abc");
+    EXPECT_STREQ(lan_username_text(menu()), ".......abc");
     const char *letters[] = {"d", "e", "f", "g", "h", "i", "j", "k"};
     for (const char *letter : letters) type(letter);
     EXPECT_STREQ(netInfo.username, "abcdefghij");
-    EXPECT_STREQ(lan_username_text(), "abcdefghij");
+    EXPECT_STREQ(lan_username_text(menu()), "abcdefghij");
 
     struct Case {
         const char *before, *typed, *after;
@@ -268,7 +268,7 @@ TEST_F(LanLobby, BackspaceAndTypingActOnlyOnTheNameField) {
     type("abc");
     press(SDLK_BACKSPACE);
     EXPECT_STREQ(netInfo.username, "ab");
-    EXPECT_STREQ(lan_username_text(), "........ab");
+    EXPECT_STREQ(lan_username_text(menu()), "........ab");
     press(SDLK_DOWN);  // "Join"
     type("x");
     press(SDLK_BACKSPACE);
@@ -287,7 +287,7 @@ TEST_F(LanLobby, ClipboardKeysCopyAndPasteWithoutTypingTheLetter) {
         fixture_push_text("v");
         fixture_run_frames(1);
     } else {
-        lan_paste_username("abcdefghijklmno");
+        lan_paste_username(menu(), "abcdefghijklmno");
     }
     EXPECT_STREQ(netInfo.username, "abcdefghij");  // replaced, not appended, and cut to 10
     if (clipboard) {
@@ -299,7 +299,7 @@ TEST_F(LanLobby, ClipboardKeysCopyAndPasteWithoutTypingTheLetter) {
     }
 
     name("champ");
-    lan_load_username_texture();
+    lan_load_username_texture(menu());
     SDL_SetModState(KMOD_LCTRL);
     fixture_push_key_event(SDL_KEYDOWN, SDLK_c, 0, KMOD_LCTRL);
     fixture_push_text("c");
@@ -329,16 +329,16 @@ TEST_F(LanLobby, BackspaceRemovesOneWholeCharacter) {
     };
     for (const Case &c : cases) {
         name(c.before);
-        lan_load_username_texture();
+        lan_load_username_texture(menu());
         press(SDLK_BACKSPACE);
         EXPECT_STREQ(netInfo.username, c.after) << c.before;
     }
     name("Jos\xc3\xa9");
     press(SDLK_BACKSPACE);
-    EXPECT_STREQ(lan_username_text(), ".......Jos");
+    EXPECT_STREQ(lan_username_text(menu()), ".......Jos");
     type("\xc3\xa9");
     EXPECT_STREQ(netInfo.username, "Jos\xc3\xa9");
-    EXPECT_STREQ(lan_username_text(), ".....Jos\xc3\xa9");  // one full stop per free byte
+    EXPECT_STREQ(lan_username_text(menu()), ".....Jos\xc3\xa9");  // one full stop per free byte
 }
 
 TEST_F(LanLobby, PastingTakesWholeCharactersOfOneLine) {
@@ -367,7 +367,7 @@ TEST_F(LanLobby, PastingTakesWholeCharactersOfOneLine) {
             fixture_run_frames(1);
             SDL_SetModState(KMOD_NONE);
         } else {
-            lan_paste_username(c.pasted);
+            lan_paste_username(menu(), c.pasted);
         }
         EXPECT_STREQ(netInfo.username, c.name) << c.pasted;
     }
@@ -539,7 +539,7 @@ TEST_F(LanLobby, TheHostCyclesTheTimeAndSwapsTheColours) {
         press(SDLK_RETURN);
         EXPECT_EQ(context_get()->fightTime, seconds);
     }
-    EXPECT_STREQ(lan_time_text(), "Time: 01:00");
+    EXPECT_STREQ(lan_time_text(menu()), "Time: 01:00");
 
     press(SDLK_UP);  // the previews
     press(SDLK_RETURN);
@@ -776,27 +776,28 @@ TEST_F(LanLobby, AnnouncementsAndJoinsGoOnceASecond) {
 TEST_F(LanLobby, TheFirstScreenIsLaidOutOnTheWindowsFractions) {
     fixture_run_frames(1);
     std::vector<uint32_t> frame = fixture_read_frame();
-    const int nameX = (800 - lan_name.width) / 2;
-    const SDL_Rect arrow{0, 0, 40, lan_name.height};
-    expect_drawn_at(frame, lan_title, (800 - lan_title.width) / 2, 32, "title");
-    expect_drawn_at(frame, lan_name, nameX, 256, "name field");
-    expect_drawn_at(frame, lan_join, (800 - lan_join.width) / 2, 320, "Join");
-    expect_drawn_at(frame, lan_create, (800 - lan_create.width) / 2, 384, "Create");
+    const LanTexts &texts = menu()->texts;
+    const int nameX = (800 - texts.name.width) / 2;
+    const SDL_Rect arrow{0, 0, 40, texts.name.height};
+    expect_drawn_at(frame, texts.title, (800 - texts.title.width) / 2, 32, "title");
+    expect_drawn_at(frame, texts.name, nameX, 256, "name field");
+    expect_drawn_at(frame, texts.join, (800 - texts.join.width) / 2, 320, "Join");
+    expect_drawn_at(frame, texts.create, (800 - texts.create.width) / 2, 384, "Create");
     expect_drawn_at(frame, to_right_menu_arrow, nameX - 60, 256, "right arrow", &arrow);
-    expect_drawn_at(frame, to_left_menu_arrow, nameX + lan_name.width + 20, 256, "left arrow", &arrow);
+    expect_drawn_at(frame, to_left_menu_arrow, nameX + texts.name.width + 20, 256, "left arrow", &arrow);
     // Without a name "Join" and "Create" are dimmed, so their text colour is nowhere.
-    const SDL_Rect join{(800 - lan_join.width) / 2, 320, lan_join.width, lan_join.height};
-    const SDL_Rect create{(800 - lan_create.width) / 2, 384, lan_create.width, lan_create.height};
+    const SDL_Rect join{(800 - texts.join.width) / 2, 320, texts.join.width, texts.join.height};
+    const SDL_Rect create{(800 - texts.create.width) / 2, 384, texts.create.width, texts.create.height};
     EXPECT_EQ(fixture_find_color(frame, text_color_dark, join).w, 0);
     EXPECT_EQ(fixture_find_color(frame, text_color_dark, create).w, 0);
 
     type("a");
     press(SDLK_DOWN);
     frame = fixture_read_frame();
-    const int typedX = (800 - lan_name.width) / 2;  // the field was remade
+    const int typedX = (800 - texts.name.width) / 2;  // the field was remade
     EXPECT_GT(fixture_find_color(frame, text_color_dark, join).w, 0);
     EXPECT_GT(fixture_find_color(frame, text_color_dark, create).w, 0);
-    const SDL_Rect typedArrow{0, 0, 40, lan_name.height};
+    const SDL_Rect typedArrow{0, 0, 40, texts.name.height};
     expect_drawn_at(frame, to_right_menu_arrow, typedX - 60, 320, "right arrow on Join", &typedArrow);
 }
 
@@ -805,7 +806,8 @@ TEST_F(LanLobby, TheRoomListShowsFourRowsAndItsScrollArrows) {
     menu()->screen = LAN_SCREEN_ROOMS;
     fixture_run_frames(1);
     std::vector<uint32_t> frame = fixture_read_frame();
-    expect_drawn_at(frame, lan_created, (800 - lan_created.width) / 2, 128, "ROOMS");
+    const LanTexts &texts = menu()->texts;
+    expect_drawn_at(frame, texts.created, (800 - texts.created.width) / 2, 128, "ROOMS");
     const int rows[] = {256, 320, 384, 448};
     for (int r = 0; r < 4; ++r) {
         char text[32];
@@ -822,7 +824,7 @@ TEST_F(LanLobby, TheRoomListShowsFourRowsAndItsScrollArrows) {
     frame = fixture_read_frame();
     expect_drawn_at(frame, to_up_menu_arrow, (800 - to_up_menu_arrow.width) / 2, 192, "up arrow");
     EXPECT_EQ(fixture_drawn_in(frame, SDL_Rect{0, 512, 800, to_down_menu_arrow.height}).w, 0) << "no down arrow";
-    const SDL_Rect arrow{0, 0, 40, lan_created.height};
+    const SDL_Rect arrow{0, 0, 40, texts.created.height};
     expect_drawn_at(frame, to_right_menu_arrow, 80, 448, "right arrow", &arrow);
     expect_drawn_at(frame, to_left_menu_arrow, 680, 448, "left arrow", &arrow);
     EXPECT_STREQ(menu()->selectedRoomId, "ROOM0004");
@@ -837,20 +839,21 @@ TEST_F(LanLobby, TheHostsRoomShowsBothSidesAndDimsWhatNeedsAGuest) {
     Text room(line);
     Text own("champ");
     expect_drawn_at(frame, room.texture, (800 - room.texture.width) / 2, 128, "room line");
-    expect_drawn_at(frame, lan_host, static_cast<int>(200 - lan_host.width * 0.5), 192, "Host");
-    expect_drawn_at(frame, lan_joined, static_cast<int>(600 - lan_joined.width * 0.5), 192, "Joined");
+    const LanTexts &texts = menu()->texts;
+    expect_drawn_at(frame, texts.host, static_cast<int>(200 - texts.host.width * 0.5), 192, "Host");
+    expect_drawn_at(frame, texts.joined, static_cast<int>(600 - texts.joined.width * 0.5), 192, "Joined");
     expect_drawn_at(frame, own.texture, static_cast<int>(200 - own.texture.width * 0.5), 256, "host name");
-    const SDL_Rect arrow{0, 0, 40, lan_start_game.height};
-    const int half = (800 - lan_start_game.width) / 2;
+    const SDL_Rect arrow{0, 0, 40, texts.startGame.height};
+    const int half = (800 - texts.startGame.width) / 2;
     expect_drawn_at(frame, to_right_menu_arrow, half - 60, 332, "arrow at the previews", &arrow);
-    expect_drawn_at(frame, lan_time, (800 - lan_time.width) / 2, 416, "time");
-    expect_drawn_at(frame, lan_start_game, half, 480, "Start Game");
-    expect_drawn_at(frame, lan_kick, (800 - lan_kick.width) / 2, 544, "Kick");
+    expect_drawn_at(frame, texts.time, (800 - texts.time.width) / 2, 416, "time");
+    expect_drawn_at(frame, texts.startGame, half, 480, "Start Game");
+    expect_drawn_at(frame, texts.kick, (800 - texts.kick.width) / 2, 544, "Kick");
     // The "?", "Start Game" and "Kick" are dimmed.
     EXPECT_EQ(fixture_find_color(frame, text_color_dark, SDL_Rect{400, 256, 400, 40}).w, 0);
     EXPECT_GT(fixture_drawn_in(frame, SDL_Rect{400, 256, 400, 40}).w, 0);
-    const SDL_Rect start{half, 480, lan_start_game.width, lan_start_game.height};
-    const SDL_Rect kick{(800 - lan_kick.width) / 2, 544, lan_kick.width, lan_kick.height};
+    const SDL_Rect start{half, 480, texts.startGame.width, texts.startGame.height};
+    const SDL_Rect kick{(800 - texts.kick.width) / 2, 544, texts.kick.width, texts.kick.height};
     EXPECT_EQ(fixture_find_color(frame, text_color_dark, start).w, 0);
     EXPECT_EQ(fixture_find_color(frame, text_color_dark, kick).w, 0);
     // The previews stand on the ring's top, at 0.5 of the height.
@@ -863,11 +866,11 @@ TEST_F(LanLobby, TheHostsRoomShowsBothSidesAndDimsWhatNeedsAGuest) {
     for (int32_t y : rows) {
         press(SDLK_DOWN);
         frame = fixture_read_frame();
-        expect_drawn_at(frame, to_left_menu_arrow, half + lan_start_game.width + 20, y, "left arrow", &arrow);
+        expect_drawn_at(frame, to_left_menu_arrow, half + texts.startGame.width + 20, y, "left arrow", &arrow);
     }
     Text guest("rival");
     expect_drawn_at(frame, guest.texture, static_cast<int>(600 - guest.texture.width * 0.5), 256, "guest name");
-    expect_drawn_at(frame, lan_start_game, half, 480, "Start Game");
+    expect_drawn_at(frame, texts.startGame, half, 480, "Start Game");
     EXPECT_GT(fixture_find_color(frame, text_color_dark, start).w, 0);
     EXPECT_GT(fixture_find_color(frame, text_color_dark, kick).w, 0);
 }
@@ -890,7 +893,8 @@ TEST_F(LanLobby, TheGuestSeesTheHostOnTheLeftAndNoButtons) {
     expect_drawn_at(frame, room.texture, (800 - room.texture.width) / 2, 128, "room line");
     expect_drawn_at(frame, host.texture, static_cast<int>(200 - host.texture.width * 0.5), 256, "host name");
     expect_drawn_at(frame, own.texture, static_cast<int>(600 - own.texture.width * 0.5), 256, "own name");
-    expect_drawn_at(frame, lan_time, (800 - lan_time.width) / 2, 416, "time");
+    const LanTexts &texts = menu()->texts;
+    expect_drawn_at(frame, texts.time, (800 - texts.time.width) / 2, 416, "time");
     EXPECT_EQ(fixture_drawn_in(frame, SDL_Rect{0, 470, 800, 170}).w, 0) << "no buttons";
 }
 

@@ -83,10 +83,10 @@ TEST_F(LanWithoutNetwork, TheLobbySaysSoSendsNothingAndEscapeGoesBack) {
 
     // The title, the one line at 40 % of the height, and nothing else: no arrows.
     const std::vector<uint32_t> frame = fixture_read_frame();
-    EXPECT_EQ(lan_network.width, text_size(gFont, OFFLINE_LINE).x);
-    EXPECT_EQ(lan_network.height, text_size(gFont, OFFLINE_LINE).y);
+    EXPECT_EQ(lobby()->texts.network.width, text_size(gFont, OFFLINE_LINE).x);
+    EXPECT_EQ(lobby()->texts.network.height, text_size(gFont, OFFLINE_LINE).y);
     EXPECT_EQ(fixture_text_mismatches(frame, OFFLINE_LINE, gFont, text_color_dark, -1, 256), 0);
-    const SDL_Rect line = fixture_drawn_in(frame, SDL_Rect{0, 256, 800, lan_network.height});
+    const SDL_Rect line = fixture_drawn_in(frame, SDL_Rect{0, 256, 800, lobby()->texts.network.height});
     ASSERT_GT(line.w, 0);
     const SDL_Rect below_title{0, 100, 800, 540};
     const SDL_Rect drawn = fixture_drawn_in(frame, below_title);
@@ -110,7 +110,7 @@ TEST_F(LanWithoutNetwork, ChoosingLanAgainOnceTheNetworkIsUpWorksWithoutARestart
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(lobby()->screen, LAN_SCREEN_MENU);
     EXPECT_EQ(net_link(), NET_LINK_GROUP);
-    EXPECT_EQ(lan_network.texture, nullptr);  // nothing to say about the network
+    EXPECT_EQ(lobby()->texts.network.texture, nullptr);  // nothing to say about the network
     // The name field takes typing as usual.
     fixture_push_text("champ");
     fixture_run_frames(1);
@@ -126,9 +126,9 @@ class LanWithoutNetworkNarrow : public LanWithoutNetwork {
 TEST_F(LanWithoutNetworkNarrow, TheLineFitsTheWindow) {
     choose_lan();
     ASSERT_EQ(lobby()->screen, LAN_SCREEN_OFFLINE);
-    EXPECT_EQ(lan_network.width, text_size(gFontSmaller, OFFLINE_LINE).x);
-    EXPECT_EQ(lan_network.height, text_size(gFontSmaller, OFFLINE_LINE).y);
-    EXPECT_LE(lan_network.width, 400);
+    EXPECT_EQ(lobby()->texts.network.width, text_size(gFontSmaller, OFFLINE_LINE).x);
+    EXPECT_EQ(lobby()->texts.network.height, text_size(gFontSmaller, OFFLINE_LINE).y);
+    EXPECT_LE(lobby()->texts.network.width, 400);
     fixture_run_frames(1);
     const std::vector<uint32_t> frame = fixture_read_frame();
     EXPECT_EQ(fixture_text_mismatches(frame, OFFLINE_LINE, gFontSmaller, text_color_dark, -1, 256), 0);
@@ -179,7 +179,7 @@ TEST_F(LanWithoutMulticast, TheLobbyWorksAndSaysRoomsComeOnlyThroughPeers) {
     choose_lan();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(net_link(), NET_LINK_GROUP);
-    EXPECT_EQ(lan_network.texture, nullptr);
+    EXPECT_EQ(lobby()->texts.network.texture, nullptr);
 }
 
 }  // namespace

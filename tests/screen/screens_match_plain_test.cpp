@@ -215,7 +215,7 @@ TEST_P(EveryScreenMatchesPlainDrawing, LobbyInEachOfItsScreens) {
     LanMenuState *menu = static_cast<LanMenuState *>(record());
     expect_matches(reference_plain_lobby, "no name yet, Join and Create dimmed");
     std::snprintf(net->username, sizeof net->username, "%s", "boxer");
-    lan_load_username_texture();
+    lan_load_username_texture(menu);
     for (int32_t item = 0; item < 3; ++item) {
         menu->selected = item;
         expect_matches(reference_plain_lobby, "name typed, item " + std::to_string(item));
@@ -250,7 +250,7 @@ TEST_P(EveryScreenMatchesPlainDrawing, LobbyInEachOfItsScreens) {
     std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "");
     expect_matches(reference_plain_lobby, "a guest with an empty name");
     lan_set_players_color(2, 1);
-    lan_load_time_texture(75);
+    lan_load_time_texture(menu, 75);
     std::snprintf(net->peerUsername, sizeof net->peerUsername, "%s", "rival");
     expect_matches(reference_plain_lobby, "colours swapped, time changed, another guest");
 

@@ -561,7 +561,7 @@ TEST_F(Messages, AGuestFollowsItsHostsAnnouncements) {
         EXPECT_STREQ(netInfo.peerUsername, "hostname");
         EXPECT_STREQ(netInfo.username, c.username);
         EXPECT_EQ(netInfo.fightTime, c.time);
-        EXPECT_STREQ(lan_time_text(), c.label);
+        EXPECT_STREQ(lan_time_text(&lobby), c.label);
         EXPECT_EQ(netInfo.fighter1Color, c.shown1);
         EXPECT_EQ(netInfo.fighter2Color, c.shown2);
         EXPECT_EQ(preview1.color, graphics_get_color(c.shown1));

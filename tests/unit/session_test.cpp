@@ -174,11 +174,37 @@ void options_every_row() {
     EXPECT_EQ(ctx->unitHeight, unitHeight);
 }
 
+// The lobby's texts live in its record, which the state machine frees as the
+// lobby is left: they are counted right after the lobby's own unload.
+StateFunction lobbyUnload = nullptr;
+int lobbyTextsLeft = -1;  // -1 until the lobby was unloaded
+
+void unload_lobby_and_count_texts(void *record) {
+    lobbyUnload(record);
+    const LanTexts &texts = static_cast<const LanMenuState *>(record)->texts;
+    const Texture *kept[] = {&texts.title,
+                             &texts.join,
+                             &texts.create,
+                             &texts.created,
+                             &texts.startGame,
+                             &texts.kick,
+                             &texts.host,
+                             &texts.joined,
+                             &texts.time,
+                             &texts.name,
+                             &texts.network};
+    lobbyTextsLeft = 0;
+    for (const Texture *texture : kept) lobbyTextsLeft += texture->texture != nullptr;
+    for (const CachedText &text : texts.changing) lobbyTextsLeft += text.texture.texture != nullptr;
+}
+
 void lan_lobby_host_then_join() {
     Context *ctx = context_get();
     press_times(SDLK_DOWN, 2);
     press(SDLK_RETURN);
     ASSERT_EQ(current_state(), STATE_LAN_MENU);
+    lobbyUnload = machine()->unload;
+    machine()->unload = unload_lobby_and_count_texts;
 
     fixture_push_text("champ");
     fixture_run_frames(1);
@@ -224,6 +250,7 @@ void lan_lobby_host_then_join() {
     ASSERT_EQ(lobby()->screen, LAN_SCREEN_MENU);
     press(SDLK_ESCAPE);
     ASSERT_EQ(current_state(), STATE_MAIN_MENU);
+    EXPECT_EQ(lobbyTextsLeft, 0) << "leaving the lobby releases every text it kept";
     EXPECT_EQ(count_list(creatorList), LISTED_ROOMS) << "leaving the lobby keeps the rooms heard";
 }
 
@@ -243,17 +270,7 @@ void expect_everything_released() {
                                  &title,
                                  &option1,
                                  &option3,
-                                 &option4,
-                                 &lan_title,
-                                 &lan_join,
-                                 &lan_create,
-                                 &lan_created,
-                                 &lan_start_game,
-                                 &lan_kick,
-                                 &lan_host,
-                                 &lan_joined,
-                                 &lan_time,
-                                 &lan_name};
+                                 &option4};
     for (size_t i = 0; i < sizeof textures / sizeof textures[0]; ++i) {
         EXPECT_EQ(textures[i]->texture, nullptr) << "texture #" << i << " of the list";
     }
