@@ -1,7 +1,6 @@
-// src/fight/game.hpp — the fight screen: one bout, its keys, rules, countdown and drawing.
+// src/fight/game.hpp — the fight screen: one bout, its keys, rules, countdown and drawing (game.cpp,
+// game_keys.cpp, game_render.cpp).
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 
@@ -23,7 +22,7 @@ void game_handle_input(Game *game);
 // One frame of the rules.
 void game_update(Game *game);
 
-// Draws one frame of the fight and presents it.
+// Draws one frame of the fight and presents it, keeping in game->drawing what the next frame can reuse.
 void game_render(Game *game);
 
 // Ends the bout when a score reaches 99 or the countdown runs out.
@@ -42,14 +41,5 @@ void game_request_end(const Game *game);
 // The gamepad layout of the bout: INPUT_LAYOUT_PAUSE while paused, else INPUT_LAYOUT_FIGHT.
 int32_t game_key_layout(const Game *game);
 
-// Releases what game_load created.
+// Releases what game_load created and what the drawing kept.
 void game_unload(Game *game);
-
-// Parts of game_render.
-void game_render_timer(const Game *game);
-void game_render_score(const Game *game);
-void game_render_pause_menu(const Game *game);
-void game_render_disconnecting();
-
-// The small line of the punch and pause keys of the boxer(s) this machine drives, as bound.
-void game_render_keys_line(SDL_Color color, int y);
