@@ -441,6 +441,9 @@ void take_join(const Message *message) {
 }
 
 void start_as_guest(const Message *message) {
+    // The start is the host heard: the fight's silence counts from it, not
+    // from the room's last announcement, up to a second older.
+    netInfo.heartbeat = now();
     netInfo.fighter1Color = message->fighter1Color;
     netInfo.fighter2Color = message->fighter2Color;
     net_setup_p2p_struct();

@@ -5,6 +5,7 @@ Sends only inside the test's own namespaces: every destination lies in 10.202.0.
 Writes what it hears and does as JSON lines to its log file.
 """
 import json
+import os
 import select
 import socket
 import struct
@@ -67,8 +68,9 @@ def host(args):
     punch  -- sends the state every frame; the guest's boxer is first never shown punching, then shown punching as soon
               as it asks; then leaves the fight;
     cancel -- takes no acknowledgement: the guest sits in the fight with no state, until the host gives up the start
-              one second later with the leave message;
-    room   -- gives up the start in the room, before any start message went out."""
+              with the leave message;
+    room   -- gives up the start in the room, before any start message went out.
+    Both give up only once the file LOG.go exists: the test makes it when it has seen the guest where it checks it."""
     source, room, mode, seconds, log = args[:5]
     peer = Peer(source, log, seconds)
     guest = None
@@ -89,18 +91,18 @@ def host(args):
             peer.send(GROUP, "a", room, "fakehost", guest_name, 120, 1, 2)
             next_announce = now + 1.0
         if guest and seated_at and now - seated_at > 1.0:
-            if mode == "room":
+            if mode == "room" and os.path.exists(log + ".go"):
                 for _ in range(3):
                     peer.send(guest, "i", room, "fakehost")
                 peer.log(gave_up="room")
                 seated_at = None
                 guest = None
                 guest_name = ""
-            elif acked is None:
+            elif acked is None and mode != "room":
                 if started is None:
                     started = now
                     peer.log(starting=True)
-                if mode == "cancel" and now - started > 1.0:
+                if mode == "cancel" and os.path.exists(log + ".go"):
                     for _ in range(3):
                         peer.send(guest, "i", room, "fakehost")
                     peer.log(gave_up="fight")

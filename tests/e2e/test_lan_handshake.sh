@@ -45,6 +45,8 @@ no_room_line() { [ "$(e2e_count "$1" "${ROOM_LINE[@]}" $DARK)" -eq 0 ]; }
 room_view_shown() { [ "$(e2e_count "$1" "${HOST_LABEL[@]}" $DARK)" -ge 20 ]; }
 no_guest_shown() { room_line_shown "$1" && [ "$(e2e_count "$1" "${NAME_BAND_GUEST[@]}" $DARK)" -eq 0 ]; }
 not_fight() { ! is_fight_screen "$1"; }
+# The fight screen, bare or under the notice that the other side fell silent.
+fight_shown() { is_fight_screen "$1" || { [ "$(e2e_pixel "$1" 2 2)" = 12,12,17 ] && disconnecting_shown "$1"; }; }
 
 # count_sent CAPTURE LETTER AFTER_WALL: datagrams of LETTER the game sent after that wall-clock time.
 count_sent() {
@@ -161,7 +163,11 @@ CANCEL_LOG=$LOG
 lobby_enter "$GUEST_WID" guestB 1
 e2e_wait_shot 8 "$GUEST_WID" "$E2E_TMP/rooms2.png" room_listed || e2e_fail "the scripted host's room never showed"
 e2e_press Down Return
-e2e_wait_shot 10 "$GUEST_WID" "$E2E_TMP/guest_fight2.png" is_fight_screen || e2e_fail "the start did not bring the guest into the fight"
+# The acknowledgement is sent as the guest goes into its fight; with no state
+# from the host the fight soon shows its notice of a silent peer, a fight all the same.
+e2e_wait_until 10 logged "$CANCEL_LOG" ack_ignored || e2e_fail "the guest never acknowledged the start"
+e2e_wait_shot 5 "$GUEST_WID" "$E2E_TMP/guest_fight2.png" fight_shown || e2e_fail "the start did not bring the guest into the fight"
+touch "$CANCEL_LOG.go"
 e2e_wait_until 5 logged "$CANCEL_LOG" gave_up || e2e_fail "the scripted host never gave up the start"
 gave_up=$(date +%s%N)
 e2e_wait_shot 3 "$GUEST_WID" "$E2E_TMP/guest_end2.png" disconnected_shown || e2e_fail "the guest sat on in its fight after the start was given up"
@@ -179,6 +185,8 @@ lobby_enter "$GUEST_WID" guestB 1
 e2e_wait_shot 8 "$GUEST_WID" "$E2E_TMP/rooms3.png" room_listed || e2e_fail "the scripted host's room never showed"
 e2e_press Down Return
 e2e_wait_shot 5 "$GUEST_WID" "$E2E_TMP/guest_room3.png" room_view_shown || e2e_fail "the guest never showed its room"
+e2e_wait_until 5 logged "$ROOM_LOG" seated || e2e_fail "the scripted host never seated the guest"
+touch "$ROOM_LOG.go"
 e2e_wait_until 5 logged "$ROOM_LOG" gave_up || e2e_fail "the scripted host never gave up the start"
 not_room_view() { ! room_view_shown "$1"; }
 e2e_wait_shot 2 "$GUEST_WID" "$E2E_TMP/guest_rooms3.png" not_room_view || e2e_fail "the guest stayed in the room after the start was given up"

@@ -950,6 +950,27 @@ TEST_F(LanLobby, ANameTheHostGaveIsShownButNeverSaved) {
 
 // ---------------------------------------------------------------- silence
 
+// The start message is the host speaking: a guest whose host last announced
+// its room almost a second ago goes into a fight that does not open on the
+// notice of a silent peer.
+TEST_F(LanLobby, AGuestsFightStartsFromTheStartMessageAsLastHeard) {
+    name("champ");
+    std::snprintf(netInfo.roomId, sizeof netInfo.roomId, "%s", "AB12cdEF");
+    // The game's own start message, looped back, reads as the host's.
+    std::snprintf(netInfo.peerIp, sizeof netInfo.peerIp, "%s", "127.0.0.1");
+    menu()->screen = LAN_SCREEN_GUEST;
+    netInfo.heartbeat = SDL_GetTicks() - 900;
+    net_setup_p2p_struct();
+    messages_starting_game();
+    for (int i = 0; i < 50 && context_state_machine()->currentState != STATE_GAME; ++i) fixture_run_frames(1);
+    ASSERT_EQ(context_state_machine()->currentState, STATE_GAME);
+    SDL_Delay(200);
+    fixture_run_frames(1);
+    const SDL_Color ring = fixture_pixel(fixture_read_frame(), 132, 300);
+    EXPECT_EQ((std::vector<int>{ring.r, ring.g, ring.b}), (std::vector<int>{0, 90, 100}))
+        << "the ring is veiled: the fight took the host for silent";
+}
+
 TEST_F(LanLobby, ASilentPeerIsDropped) {
     hear_rooms(1);
     menu()->screen = LAN_SCREEN_ROOMS;

@@ -343,6 +343,119 @@ TEST_P(EveryScreenMatchesPlainDrawing, BoutFrameAfterFrame) {
     expect_matches(reference_plain_bout, "into the other boxer");
 }
 
+// The edges of the boxes a bout frame redraws. The host's state places the
+// boxers anywhere in the ring, the outline itself included, and in a small
+// window a grid unit is one pixel, so a box can end on the outline, one pixel
+// short of it, or one pixel into the other boxer. A box redrawn one pixel too
+// wide or too narrow at any edge, or a test of what reaches into it off by one
+// pixel, leaves a pixel the plain drawing does not have.
+class BoutRedrawnBoxEdges : public EveryScreenMatchesPlainDrawing {};
+
+struct Edge {
+    const char *name;
+    int boxer;           // 1 or 2: the one that goes to this edge
+    bool vertical;       // a left or right edge: the boxer's x is fixed there and it moves along y
+    int onEdge;          // the unit at which its box covers the outline
+    int off;             // +1 or -1: the way into the ring
+    int otherX, otherY;  // where the other boxer waits, clear of this one
+};
+
+TEST_P(BoutRedrawnBoxEdges, BoxerAlongEachRingEdge) {
+    constexpr int RIGHT = RING_UNITS_W - FIGHTER_UNITS_W;
+    constexpr int BOTTOM = RING_UNITS_H - FIGHTER_UNITS_H;
+    const Edge edges[] = {
+        {"left", 1, true, 0, 1, RIGHT, BOTTOM},
+        {"right", 2, true, RIGHT, -1, 0, 0},
+        {"top", 1, false, 0, 1, RIGHT, BOTTOM},
+        {"bottom", 2, false, BOTTOM, -1, 0, 0},
+    };
+    context_get()->gameMode = MODE_LOCAL;
+    enter(STATE_GAME);
+    Game *bout = static_cast<Game *>(record());
+    bout->keysHintUntil = 0;
+    for (const Edge &edge : edges) {
+        Fighter *boxer = edge.boxer == 1 ? bout->boxer1 : bout->boxer2;
+        Fighter *other = edge.boxer == 1 ? bout->boxer2 : bout->boxer1;
+        fighter_set_pos_from_unit(edge.otherX, edge.otherY, other);
+        // `across` is the unit towards the edge, `along` the one beside it.
+        int along = edge.vertical ? BOTTOM / 2 : RIGHT / 2;
+        auto place = [&](int across, const char *what) {
+            fighter_set_pos_from_unit(edge.vertical ? across : along, edge.vertical ? along : across, boxer);
+            expect_matches(reference_plain_bout, std::string(edge.name) + " edge: " + what);
+        };
+        place(edge.onEdge + 12 * edge.off, "coming from the middle");
+        place(edge.onEdge, "onto the outline");
+        boxer->punchStage = 3;
+        boxer->punchArm = 0;
+        expect_matches(reference_plain_bout, std::string(edge.name) + " edge: punching on the outline");
+        boxer->punchStage = 0;
+        boxer->knockFrames = KNOCK_BACK_FRAMES;
+        expect_matches(reference_plain_bout, std::string(edge.name) + " edge: knocked back on the outline");
+        boxer->knockFrames = 0;
+        along += 1;
+        place(edge.onEdge, "one unit along it");
+        along += 4;
+        place(edge.onEdge, "a step along it");
+        place(edge.onEdge + edge.off, "one unit off it");
+        boxer->flexArm = 1;
+        expect_matches(reference_plain_bout, std::string(edge.name) + " edge: flexing one unit off it");
+        boxer->flexArm = FLEX_NONE;
+        along -= 4;
+        place(edge.onEdge + edge.off, "a step along, one unit off it");
+        place(edge.onEdge, "back onto the outline");
+        place(edge.onEdge + 4 * edge.off, "a step off it");
+        place(edge.onEdge, "back again");
+        place(edge.onEdge + 40 * edge.off, "far from it");
+    }
+}
+
+// One boxer stands still with a cell filled on the edge of its box that
+// reaches one unit into the other boxer's box, and the other throws punches:
+// each of its frames redraws a band ending on that cell.
+TEST_P(BoutRedrawnBoxEdges, BoxersOverlappingByOneUnit) {
+    struct Case {
+        const char *name;
+        int still;           // 1 or 2: the boxer that does not move
+        int stillX, stillY;  // where it stands
+        int stillPunch;      // its punch stage, with the upper arm: at 3 its fist fills the box's front column
+        int punchX, punchY;  // where the other stands
+        int punchArm;        // the arm whose band reaches into the still boxer's box
+    };
+    const Case cases[] = {
+        {"into the front column of a boxer facing left", 2, 60, 30, 3, 60 + 1 - FIGHTER_UNITS_W, 30, 0},
+        {"into the front column of a boxer facing right", 1, 20, 30, 3, 20 + FIGHTER_UNITS_W - 1, 30, 0},
+        {"into the top row of a boxer", 2, 60, 50, 0, 55, 50 + 1 - FIGHTER_UNITS_H, 1},
+        {"into the bottom row of a boxer", 1, 20, 20, 0, 10, 20 + FIGHTER_UNITS_H - 1, 0},
+    };
+    context_get()->gameMode = MODE_LOCAL;
+    enter(STATE_GAME);
+    Game *bout = static_cast<Game *>(record());
+    bout->keysHintUntil = 0;
+    for (const Case &c : cases) {
+        Fighter *still = c.still == 1 ? bout->boxer1 : bout->boxer2;
+        Fighter *puncher = c.still == 1 ? bout->boxer2 : bout->boxer1;
+        fighter_set_pos_from_unit(c.stillX, c.stillY, still);
+        still->punchStage = c.stillPunch;
+        still->punchArm = 0;
+        fighter_set_pos_from_unit(c.punchX, c.punchY, puncher);
+        puncher->punchArm = c.punchArm;
+        for (int32_t stage = 0; stage <= LAST_PUNCH_STAGE; ++stage) {
+            puncher->punchStage = stage % LAST_PUNCH_STAGE;
+            expect_matches(reference_plain_bout, std::string(c.name) + ", punch stage " + std::to_string(stage));
+        }
+    }
+}
+
+const Setup edge_setups[] = {
+    {"Gl800x640", false, 800, 640, false},
+    {"Software800x640", true, 800, 640, false},
+    // 0.8 of the window is under two rings' width and height: a unit is one pixel.
+    {"Software300x220", true, 300, 220, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Renderers, BoutRedrawnBoxEdges, ::testing::ValuesIn(edge_setups),
+                         [](const ::testing::TestParamInfo<Setup> &param) { return std::string(param.param.name); });
+
 TEST_P(EveryScreenMatchesPlainDrawing, EndScreenForEachOutcomeAndItem) {
     struct Case {
         uint8_t mode;
