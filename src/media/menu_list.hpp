@@ -8,18 +8,20 @@
 
 #include "media/texture.hpp"
 
-// One row of a menu. `record` is the screen's own record, as its screen functions receive it.
+// One row of a menu. `record` is the screen's own record, as its screen
+// functions receive it. A null function means nothing to do: Return on the row
+// does nothing, and Left and Right are not the menu's keys there.
 struct MenuEntry {
-    const char *text;                                                // the row's fixed text; null when make_text makes it
-    void (*make_text)(const void *record, char *text, size_t size);  // the row's text of the moment; null for a fixed one
-    void (*choose)(void *record);                                    // what Return does on the row; null for nothing
-    void (*shift)(void *record, int32_t step);  // what Left (-1) and Right (+1) do; null: the keys are not the menu's
+    const char *text;  // the row's fixed text; null when make_text makes it
+    void (*make_text)(const void *record, char *text, size_t size);  // the row's text of the moment
+    void (*choose)(void *record);                                    // what Return does on the row
+    void (*shift)(void *record, int32_t step);                       // what Left (-1) and Right (+1) do
 };
 
 // A menu: constant data of the screen that shows it. The selection stays in
 // the screen's record (1 to count), and every call is given it.
 struct MenuList {
-    const MenuEntry *entries;    // rows 1 to count, from the top
+    const MenuEntry *entries;  // rows 1 to count, from the top
     int32_t count;
     void (*back)(void *record);  // what Escape does; null: the key is not the menu's
     int (*row_y)(int32_t row);   // the top of row `row` (1 to count), shared by its text and its arrows

@@ -206,7 +206,8 @@ void controls_render(ControlsMenuState *menu) {
         const int w = static_cast<int>(ctx->windowWidth * ARROW_W);
         const int rightArrowX = static_cast<int>(left - w * 1.5);
         const int leftArrowX = static_cast<int>(ctx->windowWidth - left + w * 0.5);
-        menu_list_draw_arrows_at(&list, menu->selected, rightArrowX, leftArrowX, menu->labels[menu->selected - 1].height);
+        menu_list_draw_arrows_at(
+            &list, menu->selected, rightArrowX, leftArrowX, menu->labels[menu->selected - 1].height);
     }
     const Texture *help = &menu->help[menu->waiting ? 1 : 0];
     if (menu->refused && menu->refusal.texture) help = &menu->refusal;

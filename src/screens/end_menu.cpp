@@ -70,7 +70,8 @@ void again_text(const void *, char *text, size_t size) {
 void again(void *) { state_request(context_get()->gameMode == MODE_LAN ? STATE_LAN_MENU : STATE_GAME); }
 void leave(void *) { state_request(STATE_MAIN_MENU); }
 
-constexpr MenuEntry entries[END_ITEMS] = {{nullptr, again_text, again, nullptr}, {"Main Menu", nullptr, leave, nullptr}};
+constexpr MenuEntry entries[END_ITEMS] = {{nullptr, again_text, again, nullptr},
+                                          {"Main Menu", nullptr, leave, nullptr}};
 constexpr MenuList list = {entries, END_ITEMS, nullptr, item_y};
 
 // The selected item is drawn red: a move repaints the items.
