@@ -107,12 +107,7 @@ TEST(MenuList, RowTextsAreFixedOrMadeFromTheRecord) {
         size_t size;
         const char *text;
     };
-    const Case cases[] = {{1, 32, "First"},
-                          {2, 32, "made 3"},
-                          {3, 32, ""},
-                          {4, 4, "Res"},
-                          {0, 32, ""},
-                          {5, 32, ""}};
+    const Case cases[] = {{1, 32, "First"}, {2, 32, "made 3"}, {3, 32, ""}, {4, 4, "Res"}, {0, 32, ""}, {5, 32, ""}};
     for (const Case &c : cases) {
         char text[32] = "old";
         menu_list_text(&with_back, c.row, &calls, text, c.size);
