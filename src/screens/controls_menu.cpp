@@ -3,12 +3,14 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdio>
 
 #include "core/context.hpp"
 #include "media/window.hpp"
 #include "core/state_machine.hpp"
 #include "media/graphics.hpp"
+#include "media/menu_list.hpp"
 #include "screens/menu.hpp"
 
 namespace {
@@ -24,6 +26,7 @@ constexpr double LABEL_X = 0.1;
 constexpr double KEY_X = 0.38;
 constexpr double PAD_X = 0.64;
 constexpr double ARROW_W = 0.05;
+constexpr int CONTROLS_TEXT_SIZE = 32;
 
 // Lines of the table: a heading above each player's five actions, then,
 // after a blank line since it belongs to both, pause, and "Reset to defaults".
@@ -59,35 +62,27 @@ void draw_at(const Texture *texture, int x, int y) {
     if (texture->texture) texture_render(texture, x, y, nullptr, nullptr);
 }
 
-// The arrow pair frames a whole row of the table, as high as its text.
-void draw_row_arrows(int y, int height) {
-    const Context *ctx = context_get();
-    const int w = static_cast<int>(ctx->windowWidth * ARROW_W);
-    const SDL_Rect size = {0, 0, w, height};
-    const int left = column_x(LABEL_X);
-    texture_render(&to_right_menu_arrow, static_cast<int>(left - w * 1.5), y, nullptr, &size);
-    texture_render(&to_left_menu_arrow, static_cast<int>(ctx->windowWidth - left + w * 0.5), y, nullptr, &size);
+void start_waiting(void *record) { static_cast<ControlsMenuState *>(record)->waiting = 1; }
+
+void reset_keys(void *record) {
+    keymap_reset(&keymap);
+    keymap_save_settings(&keymap);
+    make_key_texts(static_cast<ControlsMenuState *>(record));
 }
 
-void choose(ControlsMenuState *menu) {
-    if (menu->selected == CONTROLS_ROW_RESET) {
-        keymap_reset(&keymap);
-        keymap_save_settings(&keymap);
-        make_key_texts(menu);
-        return;
-    }
-    menu->waiting = 1;
-}
+void back(void *) { state_request(STATE_OPTIONS); }
 
-void handle_choosing(ControlsMenuState *menu, SDL_Keycode key) {
-    switch (key) {
-    case SDLK_DOWN: menu->selected = menu_step(menu->selected, 1, CONTROLS_ROWS); break;
-    case SDLK_UP: menu->selected = menu_step(menu->selected, -1, CONTROLS_ROWS); break;
-    case SDLK_RETURN: choose(menu); break;
-    case SDLK_ESCAPE: state_request(STATE_OPTIONS); break;
-    default: break;
-    }
+int row_y(int32_t row) { return line_y(line_of_row(row)); }
+
+// Return on an action's row waits for its new key; the table draws the rows itself.
+constexpr std::array<MenuEntry, CONTROLS_ROWS> make_entries() {
+    std::array<MenuEntry, CONTROLS_ROWS> entries{};
+    for (MenuEntry &entry : entries) entry = {nullptr, nullptr, start_waiting, nullptr};
+    entries[CONTROLS_ROW_RESET - 1] = {"Reset to defaults", nullptr, reset_keys, nullptr};
+    return entries;
 }
+constexpr std::array<MenuEntry, CONTROLS_ROWS> entries = make_entries();
+constexpr MenuList list = {entries.data(), CONTROLS_ROWS, back, row_y};
 
 // The key is taken by its position, as the bout reads it; a position SDL
 // cannot tell, or one the action may not hold, keeps the screen waiting.
@@ -129,7 +124,9 @@ void controls_load(ControlsMenuState *menu) {
         if (menu->pads[action].texture) SDL_SetTextureAlphaMod(menu->pads[action].texture, PAD_TEXT_ALPHA);
     }
     make_key_texts(menu);
-    make_text(&menu->reset, "Reset to defaults", gFont, text_color_dark);
+    char reset[CONTROLS_TEXT_SIZE];
+    menu_list_text(&list, CONTROLS_ROW_RESET, menu, reset, sizeof reset);
+    make_text(&menu->reset, reset, gFont, text_color_dark);
     make_text(&menu->prompt, "Press a key", gFont, text_color_red);
     make_text(&menu->help[0], "Return changes a key   Escape goes back", gFontSmaller, text_color_dark);
     make_text(&menu->help[1], "Press the new key   Escape keeps the old one", gFontSmaller, text_color_dark);
@@ -154,7 +151,7 @@ void controls_handle_input(ControlsMenuState *menu) {
         if (menu->waiting) {
             handle_waiting(menu, event.key.keysym.scancode);
         } else {
-            handle_choosing(menu, event.key.keysym.sym);
+            menu_list_key(&list, &menu->selected, event.key.keysym.sym, menu);
         }
     }
 }
@@ -201,11 +198,16 @@ void controls_render(ControlsMenuState *menu) {
     const int resetY = line_y(line_of_row(CONTROLS_ROW_RESET));
     menu_draw_centred(&menu->reset, resetY);
 
-    const int selectedY = line_y(line_of_row(menu->selected));
     if (menu->selected == CONTROLS_ROW_RESET) {
-        if (menu->reset.texture) graphics_draw_selection_pair(&menu->reset, selectedY);
-    } else {
-        draw_row_arrows(selectedY, menu->labels[menu->selected - 1].height);
+        if (menu->reset.texture) menu_list_draw_arrows(&list, menu->selected, &menu->reset);
+    } else if (menu->selected >= 1 && menu->selected < CONTROLS_ROW_RESET) {
+        // The arrow pair frames a whole row of the table, as high as its text.
+        const int left = column_x(LABEL_X);
+        const int w = static_cast<int>(ctx->windowWidth * ARROW_W);
+        const int rightArrowX = static_cast<int>(left - w * 1.5);
+        const int leftArrowX = static_cast<int>(ctx->windowWidth - left + w * 0.5);
+        menu_list_draw_arrows_at(
+            &list, menu->selected, rightArrowX, leftArrowX, menu->labels[menu->selected - 1].height);
     }
     const Texture *help = &menu->help[menu->waiting ? 1 : 0];
     if (menu->refused && menu->refusal.texture) help = &menu->refusal;

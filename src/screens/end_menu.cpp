@@ -11,6 +11,7 @@
 #include "media/window.hpp"
 #include "fight/fighter.hpp"
 #include "media/graphics.hpp"
+#include "media/menu_list.hpp"
 #include "net/net.hpp"
 #include "screens/menu.hpp"
 
@@ -59,34 +60,30 @@ void load_fighters(const EndMenuState *menu) {
     }
 }
 
-void move_selection(EndMenuState *menu, int32_t selected) {
-    int32_t old = menu->selected;
-    menu->selected = selected;
-    end_unload_menu_element(menu, selected - 1);
-    end_load_menu_element(menu, selected - 1, selected);
-    end_unload_menu_element(menu, old - 1);
-    end_load_menu_element(menu, old - 1, selected);
+int item_y(int32_t row) { return menu_row_y(END_ITEM_ROWS[row - 1]); }
+
+// A LAN bout is played again from the lobby.
+void again_text(const void *, char *text, size_t size) {
+    std::snprintf(text, size, "%s", context_get()->gameMode == MODE_LAN ? "LAN Games" : "Restart Game");
 }
 
-void handle_key(EndMenuState *menu, SDL_Keycode key) {
-    switch (key) {
-    case SDLK_DOWN: move_selection(menu, menu_step(menu->selected, 1, END_ITEMS)); break;
-    case SDLK_UP: move_selection(menu, menu_step(menu->selected, -1, END_ITEMS)); break;
-    case SDLK_RETURN:
-        if (menu->selected == 1) {
-            state_request(context_get()->gameMode == MODE_LAN ? STATE_LAN_MENU : STATE_GAME);
-        } else if (menu->selected == 2) {
-            state_request(STATE_MAIN_MENU);
-        }
-        break;
-    default: break;
+void again(void *) { state_request(context_get()->gameMode == MODE_LAN ? STATE_LAN_MENU : STATE_GAME); }
+void leave(void *) { state_request(STATE_MAIN_MENU); }
+
+constexpr MenuEntry entries[END_ITEMS] = {{nullptr, again_text, again, nullptr},
+                                          {"Main Menu", nullptr, leave, nullptr}};
+constexpr MenuList list = {entries, END_ITEMS, nullptr, item_y};
+
+// The selected item is drawn red: a move repaints the items.
+void make_items(EndMenuState *menu) {
+    for (int i = 0; i < END_ITEMS; ++i) {
+        if (menu->itemTextures[i]) menu_make_item(menu->itemTextures[i], menu->itemTexts[i], i + 1 == menu->selected);
     }
 }
 
 }  // namespace
 
 void end_load(EndMenuState *menu, const FightResult *result) {
-    const Context *ctx = context_get();
     graphics_forget_frame();
     menu->score1 = result->score1;
     menu->score2 = result->score2;
@@ -95,32 +92,22 @@ void end_load(EndMenuState *menu, const FightResult *result) {
     load_score(menu, result->peerLost);
     load_fighters(menu);
     menu->selected = 1;
-    std::snprintf(
-        menu->itemTexts[0], sizeof menu->itemTexts[0], "%s", ctx->gameMode == MODE_LAN ? "LAN Games" : "Restart Game");
-    std::snprintf(menu->itemTexts[1], sizeof menu->itemTexts[1], "%s", "Main Menu");
     for (int i = 0; i < END_ITEMS; ++i) {
+        menu_list_text(&list, i + 1, menu, menu->itemTexts[i], sizeof menu->itemTexts[i]);
         menu->itemTextures[i] = static_cast<Texture *>(std::calloc(1, sizeof(Texture)));
         if (!menu->itemTextures[i]) {
             std::puts("Could not allocate memory for a menu item!");
             std::exit(1);
         }
-        end_load_menu_element(menu, i, menu->selected);
     }
-}
-
-void end_load_menu_element(EndMenuState *menu, int index, int selected) {
-    if (index < 0 || index >= END_ITEMS || !menu->itemTextures[index]) return;
-    menu_make_item(menu->itemTextures[index], menu->itemTexts[index], index + 1 == selected);
-}
-
-void end_unload_menu_element(EndMenuState *menu, int index) {
-    if (index < 0 || index >= END_ITEMS || !menu->itemTextures[index]) return;
-    texture_destroy(menu->itemTextures[index]);
+    make_items(menu);
 }
 
 void end_handle_input(EndMenuState *menu) {
     SDL_Keycode key = SDLK_UNKNOWN;
-    while (menu_next_key(&key)) handle_key(menu, key);
+    while (menu_next_key(&key)) {
+        if (menu_list_key(&list, &menu->selected, key, menu) == MENU_KEY_MOVED) make_items(menu);
+    }
 }
 
 void end_update(EndMenuState *) {}
@@ -133,10 +120,8 @@ void end_render_winner(const EndMenuState *) {
 }
 
 void end_render_menu(const EndMenuState *menu) {
-    if (menu->selected >= 1 && menu->selected <= END_ITEMS) {
-        menu_draw_arrows(menu->itemTextures[0], menu_row_y(END_ITEM_ROWS[menu->selected - 1]));
-    }
-    for (int i = 0; i < END_ITEMS; ++i) menu_draw_centred(menu->itemTextures[i], menu_row_y(END_ITEM_ROWS[i]));
+    menu_list_draw_arrows(&list, menu->selected, menu->itemTextures[0]);
+    menu_list_draw_rows(&list, menu->itemTextures);
 }
 
 namespace {
@@ -187,7 +172,7 @@ void end_unload(EndMenuState *menu) {
     texture_destroy(&finalScore);
     texture_destroy(&gameOver);
     for (int i = 0; i < END_ITEMS; ++i) {
-        end_unload_menu_element(menu, i);
+        if (menu->itemTextures[i]) texture_destroy(menu->itemTextures[i]);
         std::free(menu->itemTextures[i]);
         menu->itemTextures[i] = nullptr;
     }

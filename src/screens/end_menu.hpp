@@ -28,9 +28,3 @@ void end_render(EndMenuState *menu);
 void end_unload(EndMenuState *menu);
 void end_render_winner(const EndMenuState *menu);
 void end_render_menu(const EndMenuState *menu);
-
-// (Re)makes item index + 1's texture, red when it is the selected one.
-void end_load_menu_element(EndMenuState *menu, int index, int selected);
-
-// Destroys item index + 1's texture.
-void end_unload_menu_element(EndMenuState *menu, int index);

@@ -9,61 +9,44 @@
 #include "core/state_machine.hpp"
 #include "media/window.hpp"
 #include "media/graphics.hpp"
+#include "media/menu_list.hpp"
 #include "net/net.hpp"
 #include "screens/menu.hpp"
 
 namespace {
 
 constexpr SDL_Color title_shadow_color = {0, 59, 30, 155};
-constexpr const char *menu_labels[MAIN_MENU_ITEMS] = {"1 Player", "2 Player", "LAN", "Options", "Exit"};
 constexpr const char *title_lines[2] = {"Kanvel", "Boxing"};
 
-// Items and their arrows share the row of item i + 1 at (i + 4) tenths of the height.
-int item_y(int i) { return menu_row_y((i + 4) * 0.1); }
+// Items and their arrows share the row of item r at (r + 3) tenths of the height.
+int item_y(int32_t row) { return menu_row_y((row + 3) * 0.1); }
 
 void load_title(Texture *texture, const char *text, SDL_Color color) {
     texture_load_from_rendered_text(text, texture, gFontBigger, color);
     if (!texture->texture) std::puts("Unable to render title texture!");
 }
 
-// Moves the selection and repaints the two items whose colour changes, new one first.
-void move_selection(MainMenuState *menu, int32_t selected) {
-    int32_t old = menu->selected;
-    menu->selected = selected;
-    main_menu_unload_menu_element(menu, selected - 1);
-    main_menu_load_menu_element(menu, selected - 1, selected);
-    main_menu_unload_menu_element(menu, old - 1);
-    main_menu_load_menu_element(menu, old - 1, selected);
+void play(uint8_t mode, int32_t state) {
+    context_get()->gameMode = mode;
+    state_request(state);
 }
 
-void choose(int32_t selected) {
-    Context *ctx = context_get();
-    switch (selected) {
-    case 1:
-        ctx->gameMode = MODE_CPU;
-        state_request(STATE_GAME);
-        break;
-    case 2:
-        ctx->gameMode = MODE_LOCAL;
-        state_request(STATE_GAME);
-        break;
-    case 3:
-        ctx->gameMode = MODE_LAN;
-        state_request(STATE_LAN_MENU);
-        break;
-    case 4: state_request(STATE_OPTIONS); break;
-    case 5: state_request(STATE_QUIT); break;
-    default: break;
-    }
-}
+void play_cpu(void *) { play(MODE_CPU, STATE_GAME); }
+void play_local(void *) { play(MODE_LOCAL, STATE_GAME); }
+void open_lan(void *) { play(MODE_LAN, STATE_LAN_MENU); }
+void open_options(void *) { state_request(STATE_OPTIONS); }
+void quit(void *) { state_request(STATE_QUIT); }
 
-void handle_key(MainMenuState *menu, SDL_Keycode key) {
-    switch (key) {
-    case SDLK_DOWN: move_selection(menu, menu_step(menu->selected, 1, MAIN_MENU_ITEMS)); break;
-    case SDLK_UP: move_selection(menu, menu_step(menu->selected, -1, MAIN_MENU_ITEMS)); break;
-    case SDLK_RETURN: choose(menu->selected); break;
-    default: break;
-    }
+constexpr MenuEntry entries[MAIN_MENU_ITEMS] = {{"1 Player", nullptr, play_cpu, nullptr},
+                                                {"2 Player", nullptr, play_local, nullptr},
+                                                {"LAN", nullptr, open_lan, nullptr},
+                                                {"Options", nullptr, open_options, nullptr},
+                                                {"Exit", nullptr, quit, nullptr}};
+constexpr MenuList list = {entries, MAIN_MENU_ITEMS, nullptr, item_y};
+
+// The selected item is drawn red: a move repaints the items.
+void make_items(MainMenuState *menu) {
+    for (int i = 0; i < MAIN_MENU_ITEMS; ++i) menu_make_item(&menu->items[i], menu->labels[i], i + 1 == menu->selected);
 }
 
 }  // namespace
@@ -76,31 +59,21 @@ void main_menu_load(MainMenuState *menu) {
     load_title(&menu->titles[2], title_lines[0], text_color_dark);
     load_title(&menu->titles[3], title_lines[1], text_color_dark);
     for (int i = 0; i < MAIN_MENU_ITEMS; ++i) {
-        std::snprintf(menu->labels[i], sizeof menu->labels[i], "%s", menu_labels[i]);
-    }
-    for (int i = 0; i < MAIN_MENU_ITEMS; ++i) {
+        menu_list_text(&list, i + 1, menu, menu->labels[i], sizeof menu->labels[i]);
         menu->items[i] = Texture{};
-        main_menu_load_menu_element(menu, i, menu->selected);
     }
+    make_items(menu);
     char text[32];
     std::snprintf(text, sizeof text, "Version: %d.%d", VERSION_MAJOR, VERSION_MINOR);
     texture_load_from_rendered_text(text, &menu->version, gFontSmaller, text_color_dark);
     if (!menu->version.texture) std::puts("Unable to load texture from text!");
 }
 
-void main_menu_load_menu_element(MainMenuState *menu, int index, int selected) {
-    if (index < 0 || index >= MAIN_MENU_ITEMS) return;
-    menu_make_item(&menu->items[index], menu->labels[index], index + 1 == selected);
-}
-
-void main_menu_unload_menu_element(MainMenuState *menu, int index) {
-    if (index < 0 || index >= MAIN_MENU_ITEMS) return;
-    texture_destroy(&menu->items[index]);
-}
-
 void main_menu_handle_input(MainMenuState *menu) {
     SDL_Keycode key = SDLK_UNKNOWN;
-    while (menu_next_key(&key)) handle_key(menu, key);
+    while (menu_next_key(&key)) {
+        if (menu_list_key(&list, &menu->selected, key, menu) == MENU_KEY_MOVED) make_items(menu);
+    }
 }
 
 void main_menu_update(MainMenuState *) {}
@@ -133,8 +106,10 @@ void main_menu_render(MainMenuState *menu) {
     }
 
     // The arrows frame item 1's width whichever item is selected.
-    menu_draw_arrows(&menu->items[0], item_y(menu->selected - 1));
-    for (int i = 0; i < MAIN_MENU_ITEMS; ++i) menu_draw_centred(&menu->items[i], item_y(i));
+    menu_list_draw_arrows(&list, menu->selected, &menu->items[0]);
+    const Texture *texts[MAIN_MENU_ITEMS];
+    for (int i = 0; i < MAIN_MENU_ITEMS; ++i) texts[i] = &menu->items[i];
+    menu_list_draw_rows(&list, texts);
 
     texture_render(&menu->version,
                    static_cast<int>(0.02 * h),

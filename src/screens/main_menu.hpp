@@ -23,9 +23,3 @@ void main_menu_handle_input(MainMenuState *menu);
 void main_menu_update(MainMenuState *menu);
 void main_menu_render(MainMenuState *menu);
 void main_menu_unload(MainMenuState *menu);
-
-// Re-renders item `index` (0 to 4), red when it is the selected number.
-void main_menu_load_menu_element(MainMenuState *menu, int index, int selected);
-
-// Destroys item `index`'s texture.
-void main_menu_unload_menu_element(MainMenuState *menu, int index);

@@ -1,4 +1,4 @@
-// src/screens/menu.hpp — what the main menu, options and end screens share: keys, selection, item texts, arrows.
+// src/screens/menu.hpp — what the menu screens share beside the menu list: key reading, item texts, rows, previews.
 #pragma once
 
 #include <SDL.h>
@@ -7,14 +7,13 @@
 
 #include "media/texture.hpp"
 
+// The boxer previews are drawn on a grid this many times finer than the window height.
+inline constexpr int32_t MENU_PREVIEW_UNITS_PER_HEIGHT = 300;
+
 // The next key pressed (not a repeat) waiting for a menu screen: 1 with it in
 // *key; 0 once the queue is empty, or at a close request, which asks for
 // STATE_QUIT and leaves any later events queued for the next frame.
 int menu_next_key(SDL_Keycode *key);
-
-// The selection one step (+1 down, -1 up) from `selected` among items 1 to
-// `count`, wrapping round at either end.
-int32_t menu_step(int32_t selected, int32_t step, int32_t count);
 
 // (Re)makes an item's text in the normal font, red when it is the selected
 // item and dark otherwise, releasing the texture it replaces. On failure
@@ -28,5 +27,11 @@ int menu_row_y(double fraction);
 // Draws a texture centred on the window's width with its top at y; an empty one draws nothing.
 void menu_draw_centred(const Texture *texture, int y);
 
-// Draws the arrow pair on row y, framing the width of `reference`.
-void menu_draw_arrows(const Texture *reference, int y);
+// Makes fighter1 and fighter2 as previews, at unit x `x1` and `x2`, in the
+// colours of palette indices `color1` and `color2`: on a grid
+// MENU_PREVIEW_UNITS_PER_HEIGHT times finer than the window height, in a
+// ring one boxer high whose top is at `ringRow` of the height.
+void menu_previews_load(double ringRow, int32_t x1, int32_t x2, uint16_t color1, uint16_t color2);
+
+// Frees the previews and gives back the fight's grid and ring.
+void menu_previews_unload();
