@@ -8,6 +8,7 @@
 #include "fight/lan_fight.hpp"
 #include "media/input.hpp"
 #include "media/keymap.hpp"
+#include "media/menu_list.hpp"
 #include "net/messages.hpp"
 #include "net/net.hpp"
 
@@ -71,40 +72,41 @@ void toggle_pause(Game *game) {
     }
 }
 
-void move_pause_item(Game *game, int32_t delta) {
-    game->pauseItem = (game->pauseItem - 1 + delta + GAME_PAUSE_ITEMS) % GAME_PAUSE_ITEMS + 1;
+// The pause menu's rows. Escape never reaches the list: the bout reads it first, to resume.
+void toggle_sound(void *) {
+    Context *ctx = context_get();
+    // The player's choice is kept for a machine that has sound.
+    if (!ctx->soundMissing) ctx->soundOn = ctx->soundOn ? 0 : 1;
 }
 
-void pause_menu_action(Game *game, Context *ctx) {
-    switch (game->pauseItem) {
-    case GAME_PAUSE_ITEM_SOUND:
-        // The player's choice is kept for a machine that has sound.
-        if (!ctx->soundMissing) ctx->soundOn = ctx->soundOn ? 0 : 1;
-        break;
-    case GAME_PAUSE_ITEM_RESTART:
-        // Both machines would have to agree on a restart; the LAN fight has no such message.
-        if (game_is_lan(ctx)) break;
-        game_unload(game);
-        game_load(game);
-        break;
-    case GAME_PAUSE_ITEM_QUIT:
-        if (game_is_lan(ctx)) messages_leave_game_repeated();
-        state_request(STATE_MAIN_MENU);
-        break;
-    default: break;
-    }
+void restart(void *record) {
+    // Both machines would have to agree on a restart; the LAN fight has no such message.
+    if (game_is_lan(context_get())) return;
+    Game *game = static_cast<Game *>(record);
+    game_unload(game);
+    game_load(game);
 }
+
+void quit(void *) {
+    if (game_is_lan(context_get())) messages_leave_game_repeated();
+    state_request(STATE_MAIN_MENU);
+}
+
+int pause_row_y(int32_t row) { return static_cast<int>(context_get()->windowHeight * (0.4 + 0.1 * (row - 1))); }
+
+constexpr MenuEntry pause_entries[GAME_PAUSE_ITEMS] = {
+    {nullptr, nullptr, toggle_sound, nullptr},
+    {"Restart", nullptr, restart, nullptr},
+    {"Quit", nullptr, quit, nullptr},
+};
+constexpr MenuList pause_list = {pause_entries, GAME_PAUSE_ITEMS, nullptr, pause_row_y};
 
 // In the pause menu keys go by what they say, like every other menu, and the
 // keys it reads do nothing else there: player 1's walk up on the Up key only
-// moves the menu's arrow. Returns whether the menu took the key.
-bool pause_menu_key(Game *game, Context *ctx, SDL_Keycode key) {
-    switch (key) {
-    case SDLK_UP: move_pause_item(game, -1); return true;
-    case SDLK_DOWN: move_pause_item(game, 1); return true;
-    case SDLK_RETURN: pause_menu_action(game, ctx); return true;
-    default: return false;
-    }
+// moves the menu's arrow; Left and Right are not its keys. Returns whether the
+// menu took the key.
+bool pause_menu_key(Game *game, SDL_Keycode key) {
+    return menu_list_key(&pause_list, &game->pauseItem, key, game) != MENU_KEY_IGNORED;
 }
 
 // The bout's actions go by the key's position. The keys the menus and the
@@ -123,7 +125,7 @@ void handle_key(Game *game, Context *ctx, const SDL_Keysym &keysym, bool down) {
         toggle_pause(game);
         return;
     }
-    if (game->pauseState != PAUSE_RUNNING && pause_menu_key(game, ctx, keysym.sym)) return;
+    if (game->pauseState != PAUSE_RUNNING && pause_menu_key(game, keysym.sym)) return;
     if (keysym.sym == SDLK_RETURN) return;
     // Other keys keep their meaning while paused: a walk key pressed in the
     // pause menu walks on resume, as a key held since before the pause does.
@@ -142,6 +144,8 @@ void handle_key(Game *game, Context *ctx, const SDL_Keysym &keysym, bool down) {
 }
 
 }  // namespace
+
+const MenuList *game_pause_list() { return &pause_list; }
 
 void game_handle_input(Game *game) {
     Context *ctx = context_get();

@@ -445,7 +445,6 @@ void draw_pause_menu(Game *game, bool veil) {
                                         gFont,
                                         text_color_dark,
                                         "Unable to load texture from text (pause sound)!");
-    if (sound) draw_centred_text(sound, 0.4);
     // Without a sound device, why the row says off, under it while it is selected.
     if (sound && ctx->soundMissing && game->pauseItem == GAME_PAUSE_ITEM_SOUND) {
         const Texture *why = text_texture(
@@ -463,20 +462,17 @@ void draw_pause_menu(Game *game, bool veil) {
     if (restart) {
         // The kept texture must show faded only while this is a LAN fight.
         SDL_SetTextureAlphaMod(restart->texture, game_is_lan(ctx) ? FADED_ALPHA : SDL_ALPHA_OPAQUE);
-        draw_centred_text(restart, 0.5);
     }
-    int quitHeight = 0;
     const Texture *quit = text_texture(&game->drawing, GAME_TEXT_PAUSE_QUIT, "Quit", gFont, text_color_dark, nullptr);
-    if (quit) {
-        quitHeight = quit->height;
-        draw_centred_text(quit, 0.6);
-    }
-
-    const double arrowWidth = W * 0.05;
-    const SDL_Rect arrow = {0, 0, static_cast<int>(arrowWidth), quitHeight};
-    int rowY = static_cast<int>(H * (0.4 + 0.1 * (game->pauseItem - 1)));
-    texture_render(&to_right_menu_arrow, static_cast<int>(W * 0.25), rowY, nullptr, &arrow);
-    texture_render(&to_left_menu_arrow, static_cast<int>(W * 0.75 - arrowWidth), rowY, nullptr, &arrow);
+    const Texture *rows[GAME_PAUSE_ITEMS] = {sound, restart, quit};
+    const MenuList *list = game_pause_list();
+    menu_list_draw_rows(list, rows);
+    // The arrows stand a quarter of the window in from each side, as high as a row's text.
+    menu_list_draw_arrows_at(list,
+                             game->pauseItem,
+                             static_cast<int>(W * 0.25),
+                             static_cast<int>(W * 0.75 - W * 0.05),
+                             quit ? quit->height : 0);
 
     draw_keys_line(&game->drawing, text_color_dark, static_cast<int>(H * 0.7));
 
