@@ -16,6 +16,7 @@
 #include "net/messages.hpp"
 #include "net/net.hpp"
 #include "net/peer_list.hpp"
+#include "screens/menu.hpp"
 
 namespace {
 
@@ -28,10 +29,11 @@ constexpr int START_MESSAGES_PER_FRAME = 3;
 constexpr unsigned NETWORK_WAIT_US = 1000;
 constexpr int READS_PER_FRAME = 64;
 
-// The previews stand on a grid of this many units per window height.
-constexpr int32_t PREVIEW_UNITS_PER_HEIGHT = 300;
+// Where the previews stand: units of the previews' grid from the left, and the
+// row of the window (a fraction of its height) they stand on.
 constexpr int32_t PREVIEW1_UNIT_X = 19;
 constexpr int32_t PREVIEW2_UNIT_X = 77;
+constexpr double PREVIEW_ROW = 0.5;
 
 size_t name_length() { return strnlen(netInfo.username, USERNAME_LENGTH); }
 
@@ -303,16 +305,7 @@ void lan_load(LanMenuState *menu) {
     if (reached == NET_LINK_NONE) menu->screen = LAN_SCREEN_OFFLINE;
     lan_load_network_line(menu, reached);
 
-    int32_t unit = ctx->windowHeight / PREVIEW_UNITS_PER_HEIGHT;
-    if (unit == 0) unit = 1;
-    ctx->unitWidth = unit;
-    ctx->unitHeight = unit;
-    context_calc_ring();
-    ctx->ring.y = static_cast<int>(ctx->windowHeight * 0.5);
-    ctx->ring.h = FIGHTER_UNITS_H * ctx->unitHeight;
-
-    fighter1 = fighter_new(&commet_texture, PREVIEW1_UNIT_X, 0, 0, netInfo.fighter1Color);
-    fighter2 = fighter_new(&commet_texture, PREVIEW2_UNIT_X, 0, 1, netInfo.fighter2Color);
+    menu_previews_load(PREVIEW_ROW, PREVIEW1_UNIT_X, PREVIEW2_UNIT_X, netInfo.fighter1Color, netInfo.fighter2Color);
 }
 
 void lan_handle_input(LanMenuState *menu) {
@@ -366,10 +359,7 @@ void lan_update(LanMenuState *menu) {
 }
 
 void lan_unload(LanMenuState *menu) {
-    fighter_free(&fighter1);
-    fighter_free(&fighter2);
-    context_calc_units();
-    context_calc_ring();
+    menu_previews_unload();
     lan_unload_texts(menu);
 }
 
