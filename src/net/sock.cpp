@@ -63,22 +63,14 @@ long sock_receive(NetSocket socket, char *buffer, size_t capacity, sockaddr_in *
     return got;
 }
 
-int sock_wait(NetSocket socket, uint64_t microseconds, int *readable, int *writable) {
-    // Winsock's sets hold sockets by handle, not by number: any socket fits.
-    fd_set readSet;
-    fd_set writeSet;
-    FD_ZERO(&readSet);
-    FD_ZERO(&writeSet);
-    if (*readable) FD_SET(socket, &readSet);
-    if (*writable) FD_SET(socket, &writeSet);
-    timeval wait;
-    wait.tv_sec = static_cast<long>(microseconds / 1000000u);
-    wait.tv_usec = static_cast<long>(microseconds % 1000000u);
-    if (select(0, &readSet, &writeSet, nullptr, &wait) == SOCKET_ERROR) return 0;
-    *readable = *readable && FD_ISSET(socket, &readSet);
-    *writable = *writable && FD_ISSET(socket, &writeSet);
-    return 1;
-}
+namespace {
+
+// Winsock's sets hold sockets by handle, not by number: any socket fits, and
+// select takes no highest number.
+int fits_a_set(NetSocket) { return 1; }
+int highest_plus_one(NetSocket) { return 0; }
+
+}  // namespace
 
 #else
 
@@ -122,12 +114,24 @@ long sock_receive(NetSocket socket, char *buffer, size_t capacity, sockaddr_in *
     return static_cast<long>(got);
 }
 
+namespace {
+
+// FD_SET on a closed or out-of-range descriptor is undefined: such a socket is
+// refused as select would refuse it.
+int fits_a_set(NetSocket socket) {
+    if (socket >= 0 && socket < FD_SETSIZE) return 1;
+    errno = EBADF;
+    return 0;
+}
+
+int highest_plus_one(NetSocket socket) { return socket + 1; }
+
+}  // namespace
+
+#endif
+
 int sock_wait(NetSocket socket, uint64_t microseconds, int *readable, int *writable) {
-    // FD_SET on a closed or out-of-range descriptor is undefined: answer as select would.
-    if (socket < 0 || socket >= FD_SETSIZE) {
-        errno = EBADF;
-        return 0;
-    }
+    if (!fits_a_set(socket)) return 0;
     fd_set readSet;
     fd_set writeSet;
     FD_ZERO(&readSet);
@@ -135,12 +139,10 @@ int sock_wait(NetSocket socket, uint64_t microseconds, int *readable, int *writa
     if (*readable) FD_SET(socket, &readSet);
     if (*writable) FD_SET(socket, &writeSet);
     timeval wait;
-    wait.tv_sec = static_cast<time_t>(microseconds / 1000000u);
-    wait.tv_usec = static_cast<suseconds_t>(microseconds % 1000000u);
-    if (select(socket + 1, &readSet, &writeSet, nullptr, &wait) < 0) return 0;
+    wait.tv_sec = static_cast<decltype(wait.tv_sec)>(microseconds / 1000000u);
+    wait.tv_usec = static_cast<decltype(wait.tv_usec)>(microseconds % 1000000u);
+    if (select(highest_plus_one(socket), &readSet, &writeSet, nullptr, &wait) < 0) return 0;
     *readable = *readable && FD_ISSET(socket, &readSet);
     *writable = *writable && FD_ISSET(socket, &writeSet);
     return 1;
 }
-
-#endif

@@ -12,6 +12,7 @@
 #include "fight/cpu_logic.hpp"
 #include "fight/fighter.hpp"
 #include "fight/game.hpp"
+#include "support/fight_fixture.hpp"
 
 inline constexpr uint32_t CPU_BOUT_FRAME_MS = 33;
 
@@ -31,18 +32,9 @@ class CpuBoutFixture : public ::testing::Test {
     int32_t boutSeconds = 120;
 
     void SetUp() override {
-        context = Context{};
-        context.windowWidth = 800;
-        context.windowHeight = 640;
-        context.soundOn = 0;
-        context.fightTime = boutSeconds;
-        context.fighter1Color = FIGHTER_COLOR_WHITE;
-        context.fighter2Color = FIGHTER_COLOR_BLACK;
+        fixture_fight_context(boutSeconds);
         context.gameMode = MODE_CPU;
-        context_calc_units();
-        context_calc_ring();
-        state_init(&machine, nullptr);
-        context.stateMachine = &machine;
+        fixture_fight_machine(&machine);
         cpu_logic_set_clock(cpu_bout_clock);
     }
 

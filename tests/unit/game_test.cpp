@@ -13,6 +13,7 @@
 #include "fight/game.hpp"
 #include "media/graphics.hpp"
 #include "net/net.hpp"
+#include "support/fight_fixture.hpp"
 
 namespace {
 
@@ -27,21 +28,9 @@ class GameTest : public ::testing::Test {
         // Heartbeats are set in the past relative to the tick counter: let it pass 0 first.
         while (SDL_GetTicks() < 50) SDL_Delay(5);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        context = Context{};
-        context.windowWidth = 800;
-        context.windowHeight = 640;
-        context_calc_units();
-        context_calc_ring();
-        context.soundOn = 0;
-        context.fightTime = 120;
-        context.fighter1Color = FIGHTER_COLOR_WHITE;
-        context.fighter2Color = FIGHTER_COLOR_BLACK;
-        context.netInfo = &netInfo;
+        fixture_fight_context();
         std::memset(&netInfo, 0, sizeof netInfo);
-        state_init(&machine, nullptr);
-        machine.currentState = STATE_GAME;
-        machine.nextState = STATE_NONE;
-        context.stateMachine = &machine;
+        fixture_fight_machine(&machine);
     }
 
     void TearDown() override {

@@ -17,6 +17,7 @@
 #include "fight/lan_fight.hpp"
 #include "net/messages.hpp"
 #include "net/net.hpp"
+#include "support/fight_fixture.hpp"
 
 namespace {
 
@@ -73,19 +74,9 @@ class PunchReport : public ::testing::Test {
         while (SDL_GetTicks() < 50) SDL_Delay(5);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         keymap_reset(&keymap);
-        context = Context{};
-        context.windowWidth = 800;
-        context.windowHeight = 640;
-        context_calc_units();
-        context_calc_ring();
-        context.soundOn = 0;
-        context.fightTime = 120;
+        fixture_fight_context();
         context.gameMode = MODE_LAN;
-        context.netInfo = &netInfo;
-        state_init(&machine, nullptr);
-        machine.currentState = STATE_GAME;
-        machine.nextState = STATE_NONE;
-        context.stateMachine = &machine;
+        fixture_fight_machine(&machine);
         ASSERT_EQ(net_init(NET_MODE_MULTICAST), 1);
         std::snprintf(netInfo.roomId, sizeof netInfo.roomId, "%s", ROOM);
         std::snprintf(netInfo.peerIp, sizeof netInfo.peerIp, "%s", PEER_IP);
