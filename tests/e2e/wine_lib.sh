@@ -1,0 +1,91 @@
+# Helpers for the Windows build under Wine: a prefix of the test's own, the zip unpacked, the game started; source after lib.sh.
+
+WINE_BUILD=${KANVEL_WINDOWS_BUILD:-$E2E_ROOT/build/windows}
+WINE_ZIP=$(ls "$WINE_BUILD"/kanvel-boxing-*-win64.zip 2>/dev/null | head -n 1)
+[ -n "$WINE_ZIP" ] || e2e_fail "no Windows zip in $WINE_BUILD: run tools/windows/package.sh"
+command -v wine >/dev/null || e2e_fail "wine is not installed (./test installs it)"
+# No Mono or Gecko prompts, no Wine debug channels; Wine finds no sound device here.
+export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all SDL_AUDIODRIVER=dummy
+# A fresh prefix costs about 9 s; one is made per Wine version and copied for each game.
+WINE_TEMPLATE=$WINE_BUILD/wine-prefix
+WINE_UNPACKED=$E2E_TMP/win
+
+# The template prefix, made once under a lock, since tests run in parallel. Windows are not handed
+# to a window manager (Managed=N): without one, closing a managed window waits about 2 s.
+wine_template() {
+  local version stamp=$WINE_TEMPLATE.version
+  version=$(wine --version)
+  (
+    flock -w 120 9 || exit 1
+    [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && [ -d "$WINE_TEMPLATE/drive_c" ] && exit 0
+    rm -rf "$WINE_TEMPLATE" "$stamp"
+    export WINEPREFIX=$WINE_TEMPLATE
+    wineboot -i >"$E2E_TMP/wineboot.log" 2>&1 || exit 1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$E2E_TMP/wineboot.log" 2>&1 || exit 1
+    # The registry reaches its files when the server ends.
+    wineserver -w
+    echo "$version" >"$stamp"
+  ) 9>"$WINE_TEMPLATE.lock" || { cat "$E2E_TMP/wineboot.log" 2>/dev/null; e2e_fail "could not make the Wine prefix $WINE_TEMPLATE"; }
+}
+
+wine_prefix() {
+  echo "$E2E_TMP/prefix-$1"
+}
+
+# wine_make_prefix NAME: makes the prefix of game NAME, a copy of the template, unless it is there; each name
+# keeps its prefix, and so its settings, across restarts.
+wine_make_prefix() {
+  local prefix
+  prefix=$(wine_prefix "$1")
+  [ -d "$prefix" ] && return 0
+  wine_template
+  # Most of a prefix's 700 MB are DLLs that Wine only reads: they are linked, not copied. The registry
+  # files beside drive_c, which Wine rewrites, are copies.
+  if cp -al "$WINE_TEMPLATE" "$prefix" 2>/dev/null; then
+    find "$prefix" -maxdepth 1 -type f -exec sh -c 'cp -p "$1" "$1.copy" && mv "$1.copy" "$1"' sh {} \;
+  else
+    rm -rf "$prefix"
+    cp -a "$WINE_TEMPLATE" "$prefix" || e2e_fail "could not copy the Wine prefix"
+  fi
+  E2E_CLEANUP_HOOKS+=("WINEPREFIX=$prefix wineserver -k")
+}
+
+# wine_settings_file NAME: the settings file of the Windows game NAME, %APPDATA%\kanvel-boxing\settings.conf.
+wine_settings_file() {
+  echo "$(wine_prefix "$1")/drive_c/users/$(id -un)/AppData/Roaming/kanvel-boxing/settings.conf"
+}
+
+wine_unpack() {
+  if [ ! -d "$WINE_UNPACKED" ]; then
+    mkdir -p "$WINE_UNPACKED"
+    (cd "$WINE_UNPACKED" && unzip -q "$WINE_ZIP") || e2e_fail "could not unpack $WINE_ZIP"
+  fi
+  WINE_GAME_DIR=$(dirname "$(ls "$WINE_UNPACKED"/*/kanvel-boxing.exe)")
+}
+
+# wine_start_game NAME [ARGS...]: starts the Windows game from its unpacked folder, in the prefix of NAME and in
+# the namespace of E2E_LAUNCH_PREFIX; Wine's server starts there too, so the game's sockets are opened there.
+wine_start_game() {
+  local name=$1 prefix
+  shift
+  wine_unpack
+  wine_make_prefix "$name"
+  prefix=$(wine_prefix "$name")
+  (
+    cd "$WINE_GAME_DIR" || exit 1
+    export WINEPREFIX=$prefix
+    exec "${E2E_LAUNCH_PREFIX[@]}" wine kanvel-boxing.exe "$@"
+  ) >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" &
+  E2E_PIDS[$name]=$!
+  E2E_NAMES+=("$name")
+  e2e_log "started Windows game '$name' (pid ${E2E_PIDS[$name]}) under Wine with args: $*"
+}
+
+# wine_find_window NAME: leaves the id of the Windows game's window in E2E_WID once it is mapped and drawn.
+wine_find_window() {
+  local name=$1 pid
+  pid=${E2E_PIDS[$name]}
+  E2E_WID=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name "Kanvel Boxing" 2>/dev/null | head -n 1)
+  [ -n "$E2E_WID" ] || e2e_fail "no window of Windows game '$name' (pid $pid) appeared within 30 s"
+  sleep 0.5
+}
