@@ -65,6 +65,7 @@ wine_unpack() {
 
 # wine_start_game NAME [ARGS...]: starts the Windows game from its unpacked folder, in the prefix of NAME and in
 # the namespace of E2E_LAUNCH_PREFIX; Wine's server starts there too, so the game's sockets are opened there.
+# Its stdout, in Windows lines, is kept in Linux ones, as the helpers of lib.sh read it.
 wine_start_game() {
   local name=$1 prefix
   shift
@@ -75,17 +76,38 @@ wine_start_game() {
     cd "$WINE_GAME_DIR" || exit 1
     export WINEPREFIX=$prefix
     exec "${E2E_LAUNCH_PREFIX[@]}" wine kanvel-boxing.exe "$@"
-  ) >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" &
+  ) > >(sed -u 's/\r$//' >"$E2E_TMP/$name.out") 2>"$E2E_TMP/$name.err" &
   E2E_PIDS[$name]=$!
   E2E_NAMES+=("$name")
   e2e_log "started Windows game '$name' (pid ${E2E_PIDS[$name]}) under Wine with args: $*"
 }
 
-# wine_find_window NAME: leaves the id of the Windows game's window in E2E_WID once it is mapped and drawn.
+# Wine draws a window's frame itself (no window manager here): the game's 800 x 640 picture is the one child of
+# the frame's X window. The frame takes the focus, the keys and the close; e2e_shot of a frame pictures its child.
+declare -A WINE_CLIENT=()
+
+wine_client_of() {
+  xwininfo -children -id "$1" 2>/dev/null | awk '$1 ~ /^0x/ { print $1; found = 1; exit } END { exit !found }'
+}
+
+# wine_find_window NAME: leaves the id of the Windows game's frame in E2E_WID once its first frame is drawn.
 wine_find_window() {
-  local name=$1 pid
+  local name=$1 pid client
   pid=${E2E_PIDS[$name]}
-  E2E_WID=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name "Kanvel Boxing" 2>/dev/null | head -n 1)
+  E2E_WID=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name "^Kanvel Boxing$" 2>/dev/null | head -n 1)
   [ -n "$E2E_WID" ] || e2e_fail "no window of Windows game '$name' (pid $pid) appeared within 30 s"
-  sleep 0.5
+  e2e_wait_until 10 wine_client_of "$E2E_WID" || e2e_fail "the window of Windows game '$name' has no picture inside its frame"
+  client=$(wine_client_of "$E2E_WID")
+  [ -n "$client" ] || e2e_fail "the window of Windows game '$name' has no picture inside its frame"
+  WINE_CLIENT[$E2E_WID]=$((client))
+  # From start to the first frame takes 2.5 s on a quiet machine, up to 8 s under load.
+  drawn() {
+    e2e_shot "$E2E_WID" "$E2E_TMP/first-$name.png" && [ "$(e2e_pixel "$E2E_TMP/first-$name.png" 2 2)" != 0,0,0 ]
+  }
+  e2e_wait_until 20 drawn || e2e_fail "Windows game '$name' drew nothing within 20 s of its window"
+}
+
+e2e_shot() {
+  local wid=${WINE_CLIENT[$1]:-$1}
+  timeout 10 import -window "$wid" "png:$2" 2>>"$E2E_TMP/import.log" || e2e_fail "screenshot of window $wid failed"
 }
