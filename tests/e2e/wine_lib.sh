@@ -10,18 +10,24 @@ export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all SDL_AUDIODRIVER=dummy
 WINE_TEMPLATE=$WINE_BUILD/wine-prefix
 WINE_UNPACKED=$E2E_TMP/win
 
-# The template prefix, made once under a lock, since tests run in parallel. Windows are not handed
-# to a window manager (Managed=N): without one, closing a managed window waits about 2 s.
+# The template prefix, made once under a lock, since tests run in parallel, and again when Wine or these
+# settings change. Without a window manager here: windows are not handed to one (Managed=N), since closing a
+# managed window then waits about 2 s; and Wine takes the X focus as the activation of a window
+# (UseTakeFocus=N), as no window manager sends it the message that would.
+WINE_X11_SETTINGS=(Managed=N UseTakeFocus=N)
+
 wine_template() {
   local version stamp=$WINE_TEMPLATE.version
-  version=$(wine --version)
+  version="$(wine --version) ${WINE_X11_SETTINGS[*]}"
   (
     flock -w 120 9 || exit 1
     [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && [ -d "$WINE_TEMPLATE/drive_c" ] && exit 0
     rm -rf "$WINE_TEMPLATE" "$stamp"
     export WINEPREFIX=$WINE_TEMPLATE
     wineboot -i >"$E2E_TMP/wineboot.log" 2>&1 || exit 1
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$E2E_TMP/wineboot.log" 2>&1 || exit 1
+    for setting in "${WINE_X11_SETTINGS[@]}"; do
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v "${setting%%=*}" /d "${setting#*=}" /f >>"$E2E_TMP/wineboot.log" 2>&1 || exit 1
+    done
     # The registry reaches its files when the server ends.
     wineserver -w
     echo "$version" >"$stamp"
@@ -94,7 +100,7 @@ wine_client_of() {
 wine_find_window() {
   local name=$1 pid client
   pid=${E2E_PIDS[$name]}
-  E2E_WID=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name "^Kanvel Boxing$" 2>/dev/null | head -n 1)
+  E2E_WID=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$pid" --name "^Kanvel Boxing$" 2>/dev/null | head -n 1)
   [ -n "$E2E_WID" ] || e2e_fail "no window of Windows game '$name' (pid $pid) appeared within 30 s"
   e2e_wait_until 10 wine_client_of "$E2E_WID" || e2e_fail "the window of Windows game '$name' has no picture inside its frame"
   client=$(wine_client_of "$E2E_WID")
@@ -110,4 +116,67 @@ wine_find_window() {
 e2e_shot() {
   local wid=${WINE_CLIENT[$1]:-$1}
   timeout 10 import -window "$wid" "png:$2" 2>>"$E2E_TMP/import.log" || e2e_fail "screenshot of window $wid failed"
+}
+
+# wine_lan_bout host|guest: a LAN bout between the Windows build (in that role) and the Linux build, in two
+# namespaces joined by a veth (lan_lib.sh, sourced before). The host's settings make it a 60-second bout;
+# the guest scores once, and both end screens show the same score.
+wine_lan_bout() {
+  local role=$1 host_name=hostL guest_name=guestW host_settings
+  [ "$role" = host ] && host_name=hostW guest_name=guestL
+  lan_make_namespaces
+  e2e_start_xvfb
+  if [ "$role" = host ]; then
+    wine_make_prefix host
+    host_settings=$(wine_settings_file host)
+  else
+    host_settings=$(e2e_settings_file host)
+  fi
+  mkdir -p "$(dirname "$host_settings")"
+  echo "fight_time = 60" >"$host_settings"
+
+  E2E_LAUNCH_PREFIX=(ip netns exec "$NS_A")
+  if [ "$role" = host ]; then wine_start_game host; else e2e_start_game host "$E2E_ROOT"; fi
+  E2E_LAUNCH_PREFIX=(ip netns exec "$NS_B")
+  if [ "$role" = guest ]; then wine_start_game guest; else e2e_start_game guest "$E2E_ROOT"; fi
+  E2E_LAUNCH_PREFIX=()
+  if [ "$role" = host ]; then wine_find_window host; else e2e_find_window host; fi
+  HOST_WID=$E2E_WID
+  if [ "$role" = guest ]; then wine_find_window guest; else e2e_find_window guest; fi
+  GUEST_WID=$E2E_WID
+  xdotool windowmove "$GUEST_WID" 850 0
+  xdotool windowmove "$HOST_WID" 0 0
+  sleep 0.3
+
+  lobby_enter "$HOST_WID" "$host_name" 2
+  lobby_enter "$GUEST_WID" "$guest_name" 1
+  join_room
+  start_fight 2
+  local started side
+  started=$(date +%s)
+
+  e2e_focus "$GUEST_WID"
+  align_fighters "$GUEST_WID" 2 Up Down
+  e2e_hold 1.2 Left
+  guest_punches_until_it_scores
+  sleep 0.3
+  e2e_shot "$HOST_WID" "$E2E_TMP/host_post.png"
+  for side in guest host; do
+    region_same "$E2E_TMP/${side}_pre.png" "$E2E_TMP/${side}_post.png" "${SCORE2_BOX[@]}" \
+      && e2e_fail "the guest's punch did not change fighter 2's score on the $side's screen"
+  done
+
+  e2e_wait_shot 80 "$HOST_WID" "$E2E_TMP/host_end.png" score_end_shown || e2e_fail "the host showed no end screen with a score"
+  e2e_wait_shot 10 "$GUEST_WID" "$E2E_TMP/guest_end.png" score_end_shown || e2e_fail "the guest showed no end screen with a score"
+  e2e_log "end screens after $(( $(date +%s) - started )) s"
+  [ $(( $(date +%s) - started )) -ge 58 ] || e2e_fail "the bout ended before its 60 seconds"
+  region_same "$E2E_TMP/host_end.png" "$E2E_TMP/guest_end.png" "${END_SCORE_BOX[@]}" \
+    || e2e_fail "host and guest end screens show different scores"
+
+  "$E2E_PY" "$E2E_DIR/wm_close.py" "$GUEST_WID"
+  e2e_wait_exit guest 10
+  e2e_expect_clean_exit guest
+  "$E2E_PY" "$E2E_DIR/wm_close.py" "$HOST_WID"
+  e2e_wait_exit host 10
+  e2e_expect_clean_exit host
 }
