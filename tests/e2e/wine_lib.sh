@@ -100,8 +100,13 @@ wine_client_of() {
 wine_find_window() {
   local name=$1 pid client
   pid=${E2E_PIDS[$name]}
-  E2E_WID=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$pid" --name "^Kanvel Boxing$" 2>/dev/null | head -n 1)
-  [ -n "$E2E_WID" ] || e2e_fail "no window of Windows game '$name' (pid $pid) appeared within 30 s"
+  # Wine makes and drops helper windows while it starts, and xdotool's search gives up when a window
+  # vanishes under it: each try is one search, retried.
+  frame_of() {
+    E2E_WID=$(timeout 5 xdotool search --all --onlyvisible --pid "$pid" --name "^Kanvel Boxing$" 2>/dev/null | head -n 1)
+    [ -n "$E2E_WID" ]
+  }
+  e2e_wait_until 30 frame_of || e2e_fail "no window of Windows game '$name' (pid $pid) appeared within 30 s"
   e2e_wait_until 10 wine_client_of "$E2E_WID" || e2e_fail "the window of Windows game '$name' has no picture inside its frame"
   client=$(wine_client_of "$E2E_WID")
   [ -n "$client" ] || e2e_fail "the window of Windows game '$name' has no picture inside its frame"
