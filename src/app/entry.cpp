@@ -29,9 +29,25 @@ void open_output() {
 #endif
 }
 
+// The game reads its assets relative to the working folder. On Linux the
+// launcher starts it in its data folder; on Windows the assets stand beside
+// the .exe, which a shortcut or a command prompt elsewhere may not start it in.
+void enter_own_folder() {
+#ifdef _WIN32
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n == MAX_PATH) return;
+    while (n > 0 && path[n - 1] != L'\\' && path[n - 1] != L'/') --n;
+    if (n == 0) return;
+    path[n] = L'\0';  // the folder with its separator, so a drive's root stays the root
+    SetCurrentDirectoryW(path);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
     open_output();
+    enter_own_folder();
     return main_run(argc, argv);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: the main menu, a bout against the computer to its end screen, back to the
-# main menu and out; the short fight time comes from a settings file written beforehand in %APPDATA%.
+# main menu and out; the short fight time comes from a settings file written beforehand in %APPDATA%. The game is
+# started from another folder than its own, and still finds its assets beside the .exe.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/fight_lib.sh"
 source "$(dirname "$0")/wine_lib.sh"
@@ -11,7 +12,8 @@ settings=$(wine_settings_file cpu)
 mkdir -p "$(dirname "$settings")"
 printf 'fight_time = 60\r\n' >"$settings"
 
-wine_start_game cpu
+mkdir -p "$E2E_TMP/elsewhere"
+WINE_FROM_DIR="$E2E_TMP/elsewhere" wine_start_game cpu
 wine_find_window cpu
 e2e_focus "$E2E_WID"
 e2e_wait_shot 5 "$E2E_WID" "$E2E_TMP/menu.png" is_main_menu || e2e_fail "the Windows game did not open on the main menu"

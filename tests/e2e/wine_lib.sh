@@ -69,8 +69,9 @@ wine_unpack() {
   WINE_GAME_DIR=$(dirname "$(ls "$WINE_UNPACKED"/*/kanvel-boxing.exe)")
 }
 
-# wine_start_game NAME [ARGS...]: starts the Windows game from its unpacked folder, in the prefix of NAME and in
-# the namespace of E2E_LAUNCH_PREFIX; Wine's server starts there too, so the game's sockets are opened there.
+# wine_start_game NAME [ARGS...]: starts the Windows game in its unpacked folder (or, with WINE_FROM_DIR, in that
+# folder, as a shortcut or a command prompt elsewhere would), in the prefix of NAME and in the namespace of
+# E2E_LAUNCH_PREFIX; Wine's server starts there too, so the game's sockets are opened there.
 # Its stdout, in Windows lines, is kept in Linux ones, as the helpers of lib.sh read it.
 wine_start_game() {
   local name=$1 prefix
@@ -79,9 +80,9 @@ wine_start_game() {
   wine_make_prefix "$name"
   prefix=$(wine_prefix "$name")
   (
-    cd "$WINE_GAME_DIR" || exit 1
+    cd "${WINE_FROM_DIR:-$WINE_GAME_DIR}" || exit 1
     export WINEPREFIX=$prefix
-    exec "${E2E_LAUNCH_PREFIX[@]}" wine kanvel-boxing.exe "$@"
+    exec "${E2E_LAUNCH_PREFIX[@]}" wine "$WINE_GAME_DIR/kanvel-boxing.exe" "$@"
   ) > >(sed -u 's/\r$//' >"$E2E_TMP/$name.out") 2>"$E2E_TMP/$name.err" &
   E2E_PIDS[$name]=$!
   E2E_NAMES+=("$name")
