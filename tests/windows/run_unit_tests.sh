@@ -8,8 +8,10 @@ source "$(dirname "$0")/../e2e/lib.sh"
 source "$(dirname "$0")/../e2e/wine_lib.sh"
 shift
 
-# The help names the settings file of the platform; this case expects Linux's path.
-FILTER=-Args.HelpAndVersionTellAndEnd
+# The help names the settings file of the platform; this case expects Linux's path. The bouts of one press at
+# every delay make real socket calls frame after frame, which Wine serves through its server process: half a
+# minute on a quiet machine, past any bound on a loaded one; the same play is checked on Linux.
+FILTER=-Args.HelpAndVersionTellAndEnd:PunchReport.OnePressStartsOnePunchAtAnyDelay
 
 wine_make_prefix unit
 # SDL's offscreen video driver: the key-map tests start SDL's video without a display.
