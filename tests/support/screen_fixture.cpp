@@ -73,16 +73,6 @@ void fixture_push_key_event(Uint32 type, SDL_Keycode key, int repeat, Uint16 mod
     SDL_PushEvent(&event);
 }
 
-void fixture_push_key_at(Uint32 type, SDL_Keycode key, SDL_Scancode position) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = position;
-    SDL_PushEvent(&event);
-}
-
 void fixture_push_key(SDL_Keycode key, bool release) {
     fixture_push_key_event(SDL_KEYDOWN, key);
     if (release) fixture_push_key_event(SDL_KEYUP, key);

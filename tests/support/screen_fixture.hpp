@@ -10,6 +10,7 @@
 
 #include "media/graphics.hpp"
 #include "media/texture.hpp"
+#include "support/key_events.hpp"
 
 // Starts SDL, the window and renderer at width x height, the Context (with its
 // socket, so it must run in a test network namespace), fonts, images and sounds.
@@ -38,10 +39,6 @@ void fixture_push_key(SDL_Keycode key, bool release = true);
 
 // Pushes one key event with an explicit type, repeat flag and modifiers.
 void fixture_push_key_event(Uint32 type, SDL_Keycode key, int repeat = 0, Uint16 mod = KMOD_NONE);
-
-// Pushes one key event as a keyboard of any layout sends it: the key it types
-// and the position it sits at, given apart. Repeat 0, no modifiers.
-void fixture_push_key_at(Uint32 type, SDL_Keycode key, SDL_Scancode position);
 
 // Pushes an SDL_TEXTINPUT event carrying text.
 void fixture_push_text(const char *text);

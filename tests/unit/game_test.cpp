@@ -14,6 +14,7 @@
 #include "media/graphics.hpp"
 #include "net/net.hpp"
 #include "support/fight_fixture.hpp"
+#include "support/key_events.hpp"
 
 namespace {
 
@@ -59,15 +60,6 @@ class GameTest : public ::testing::Test {
         // The fight reads positions. Without a video subsystem SDL knows no
         // layout, but its names of keys and of positions agree on US keys.
         event.key.keysym.scancode = SDL_GetScancodeFromName(SDL_GetKeyName(sym));
-        SDL_PushEvent(&event);
-    }
-    // A key event as a keyboard of another layout sends it: what the key says and where it sits.
-    static void key_at(Uint32 type, SDL_Keycode sym, SDL_Scancode position) {
-        SDL_Event event;
-        std::memset(&event, 0, sizeof event);
-        event.type = type;
-        event.key.keysym.sym = sym;
-        event.key.keysym.scancode = position;
         SDL_PushEvent(&event);
     }
     static void press(SDL_Keycode sym) { key(SDL_KEYDOWN, sym); }
@@ -207,13 +199,14 @@ TEST_F(GameTest, TheBoutReadsKeysByPositionWhateverTheyType) {
     };
     for (const Case &c : cases) {
         enter(MODE_LOCAL);
-        key_at(SDL_KEYDOWN, c.sym, c.position);
+        // A key event as a keyboard of another layout sends it: what the key says and where it sits.
+        fixture_push_key_at(SDL_KEYDOWN, c.sym, c.position);
         game_handle_input(game);
         SCOPED_TRACE(SDL_GetKeyName(c.sym));
         EXPECT_EQ(game->boxer2->velX, c.velX);
         EXPECT_EQ(game->boxer2->velY, c.velY);
         EXPECT_EQ(game->boxer2->punchStage, c.stage);
-        key_at(SDL_KEYUP, c.sym, c.position);
+        fixture_push_key_at(SDL_KEYUP, c.sym, c.position);
         game_handle_input(game);
         EXPECT_EQ(game->boxer2->velX, 0);
         EXPECT_EQ(game->boxer2->velY, 0);

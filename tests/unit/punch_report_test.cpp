@@ -18,6 +18,7 @@
 #include "net/messages.hpp"
 #include "net/net.hpp"
 #include "support/fight_fixture.hpp"
+#include "support/key_events.hpp"
 
 namespace {
 
@@ -185,14 +186,7 @@ class PunchReport : public ::testing::Test {
     }
 
     static void press_space() {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event;
-            std::memset(&event, 0, sizeof event);
-            event.type = type;
-            event.key.keysym.sym = SDLK_SPACE;
-            event.key.keysym.scancode = SDL_SCANCODE_SPACE;
-            SDL_PushEvent(&event);
-        }
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) fixture_push_key_at(type, SDLK_SPACE, SDL_SCANCODE_SPACE);
     }
 
     // The guest's frame: its keys go out, its update, then its read window takes the host's state.
