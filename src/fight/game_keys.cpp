@@ -9,6 +9,7 @@
 #include "media/input.hpp"
 #include "media/keymap.hpp"
 #include "media/menu_list.hpp"
+#include "media/sounds.hpp"
 #include "net/messages.hpp"
 #include "net/net.hpp"
 
@@ -73,11 +74,7 @@ void toggle_pause(Game *game) {
 }
 
 // The pause menu's rows. Escape never reaches the list: the bout reads it first, to resume.
-void toggle_sound(void *) {
-    Context *ctx = context_get();
-    // The player's choice is kept for a machine that has sound.
-    if (!ctx->soundMissing) ctx->soundOn = ctx->soundOn ? 0 : 1;
-}
+void toggle_sound(void *) { sounds_toggle(); }
 
 void restart(void *record) {
     // Both machines would have to agree on a restart; the LAN fight has no such message.

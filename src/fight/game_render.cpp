@@ -438,10 +438,9 @@ void draw_pause_menu(Game *game, bool veil) {
                                         text_color_dark,
                                         "Unable to load texture from text (Pause title)!");
     if (title) draw_centred_text(title, 0.2);
-    const char *soundText = sounds_on() ? "Sound: On" : "Sound: Off";
     const Texture *sound = text_texture(&game->drawing,
                                         GAME_TEXT_PAUSE_SOUND,
-                                        soundText,
+                                        sounds_row_text(),
                                         gFont,
                                         text_color_dark,
                                         "Unable to load texture from text (pause sound)!");
@@ -452,7 +451,7 @@ void draw_pause_menu(Game *game, bool veil) {
         if (why) {
             texture_render(why,
                            static_cast<int>(W * 0.5 - why->width * 0.5),
-                           static_cast<int>(H * 0.4) + sound->height,
+                           game_pause_list()->row_y(GAME_PAUSE_ITEM_SOUND) + sound->height,
                            nullptr,
                            nullptr);
         }

@@ -431,6 +431,8 @@ int settings_set(const char *key, const char *value) {
 
 const char *settings_refusal(const char *key, const char *value) { return refusal(key, value); }
 
+int settings_read_int(const char *text, int32_t *value) { return read_int(text, value); }
+
 int settings_change(const char *key, const char *value) {
     if (!keep(&kept, key, value, 0)) return 0;
     mark_pending(key);

@@ -1,7 +1,6 @@
 // src/media/settings_watch.cpp — the settings the game changes in place, put back at start-up and saved as they change.
 #include <SDL.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -34,12 +33,10 @@ Watched seen;
 
 constexpr const char *switch_text(int on) { return on ? "on" : "off"; }
 
-// The table holds only whole numbers for the keys read here.
 int32_t int_value(const char *key, int32_t fallback) {
     const char *value = settings_get(key);
     int32_t number = 0;
-    if (!value || std::from_chars(value, value + std::strlen(value), number).ec != std::errc()) return fallback;
-    return number;
+    return value && settings_read_int(value, &number) ? number : fallback;
 }
 
 int switch_value(const char *key, int fallback) {

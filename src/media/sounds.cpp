@@ -66,6 +66,13 @@ int sounds_on() {
     return ctx->soundOn == 1 && !ctx->soundMissing ? 1 : 0;
 }
 
+void sounds_toggle() {
+    Context *ctx = context_get();
+    if (!ctx->soundMissing) ctx->soundOn = ctx->soundOn ? 0 : 1;
+}
+
+const char *sounds_row_text() { return sounds_on() ? "Sound: On" : "Sound: Off"; }
+
 void sounds_play(Mix_Chunk *chunk) {
     if (sounds_on() && chunk) Mix_PlayChannelTimed(-1, chunk, 0, -1);
 }

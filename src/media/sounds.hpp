@@ -20,5 +20,12 @@ void sounds_unload();
 // 1 when sounds play: the player has sound on and the machine has a sound device.
 int sounds_on();
 
+// The sound row of a menu: turns the player's sound on or off; on a machine
+// without a sound device it stays as the player chose it for machines that have one.
+void sounds_toggle();
+
+// What a menu's sound row says now: "Sound: On" or "Sound: Off".
+const char *sounds_row_text();
+
 // Plays a chunk once on the first free channel, only while sounds_on().
 void sounds_play(Mix_Chunk *chunk);

@@ -345,11 +345,19 @@ int messages_kick_game() { return send_lobby_message(MSG_KICK_GAME, DEST_PEER); 
 int messages_cancel_game() { return send_lobby_message(MSG_CANCEL_GAME, DEST_GROUP); }
 int messages_leave_game() { return send_lobby_message(MSG_LEAVE_GAME, DEST_PEER); }
 
-int messages_leave_game_repeated() {
+namespace {
+
+int send_repeated(int (*send)()) {
     int sent = 0;
-    for (int i = 0; i < UNANSWERED_MESSAGES; ++i) sent |= messages_leave_game();
+    for (int i = 0; i < UNANSWERED_MESSAGES; ++i) sent |= send();
     return sent;
 }
+
+}  // namespace
+
+int messages_leave_game_repeated() { return send_repeated(messages_leave_game); }
+
+int messages_cancel_game_repeated() { return send_repeated(messages_cancel_game); }
 
 int messages_decode(const char *buffer, int length, Message *message) {
     *message = Message{};

@@ -97,6 +97,9 @@ inline constexpr int UNANSWERED_MESSAGES = 3;
 // Sends MSG_LEAVE_GAME to the peer UNANSWERED_MESSAGES times; returns 1 when any went out.
 int messages_leave_game_repeated();
 
+// Sends MSG_CANCEL_GAME UNANSWERED_MESSAGES times, as messages_cancel_game does; returns 1 when any went out.
+int messages_cancel_game_repeated();
+
 // Reads the text of a received datagram (at most `length` bytes, ending at its
 // first zero byte) into one record, each number held to its field's range.
 // Returns 1 when the letter is known and every field it carries could be read;

@@ -199,7 +199,7 @@ void host_key(LanMenuState *menu, SDL_Keycode key) {
         break;
     case SDLK_ESCAPE:
         net_setup_p2p_struct();
-        for (int i = 0; i < UNANSWERED_MESSAGES; ++i) messages_cancel_game();
+        messages_cancel_game_repeated();
         net_reset_peer_info();
         clear_room_id();
         menu->screen = LAN_SCREEN_MENU;

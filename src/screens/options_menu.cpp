@@ -50,9 +50,7 @@ void remake(Texture *texture, const char *text, TTF_Font *font) {
 
 bool easy() { return context_get()->difficulty == DIFFICULTY_EASY; }
 
-void sound_text(const void *, char *text, size_t size) {
-    std::snprintf(text, size, "%s", sounds_on() ? "Sound: On" : "Sound: Off");
-}
+void sound_text(const void *, char *text, size_t size) { std::snprintf(text, size, "%s", sounds_row_text()); }
 
 void difficulty_text(const void *, char *text, size_t size) {
     std::snprintf(text, size, "%s", easy() ? "Difficulty: Easy" : "Difficulty: Hard");
@@ -64,11 +62,7 @@ void time_text(const void *, char *text, size_t size) {
     std::snprintf(text, size, "Time: %s", clock);
 }
 
-void toggle_sound(void *) {
-    Context *ctx = context_get();
-    // The player's choice is kept for a machine that has sound.
-    if (!ctx->soundMissing) ctx->soundOn = ctx->soundOn ? 0 : 1;
-}
+void toggle_sound(void *) { sounds_toggle(); }
 
 void toggle_difficulty(void *) {
     Context *ctx = context_get();
